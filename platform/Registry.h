@@ -1,0 +1,63 @@
+#pragma once
+// The machine-wide registry, HKEY_LOCAL_MACHINE only, kept in one hive file in the .reg text
+// format. Key paths are written below the root, e.g. L"Software\\Talvern"; key and value names
+// match without regard to case. Values keep their type and raw bytes as Windows stores them
+// (a string is UTF-16LE with its terminating null), so a read "as 4 bytes whatever the type"
+// behaves as on Windows. Writes replace the file atomically under an exclusive lock; a reader
+// never sees half a file. Every call returns 0 or an errno value.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class RegType : uint32_t {
+  None = 0,
+  Sz = 1,
+  ExpandSz = 2,
+  Binary = 3,
+  Dword = 4,
+  MultiSz = 7,
+  Qword = 11,
+};
+
+struct RegValue {
+  RegType type = RegType::None;
+  std::vector<uint8_t> data;
+
+  static RegValue dword(uint32_t value);
+  // A string value with its terminating null, as RegSetValueEx stores it.
+  static RegValue string(const std::wstring& text);
+};
+
+class Registry {
+ public:
+  // The hive named by JEX_REGISTRY, else /var/lib/jex/registry.reg.
+  Registry();
+  explicit Registry(std::string hivePath);
+
+  const std::string& hivePath() const { return path_; }
+
+  // ENOENT when the key or the value is missing (or the hive is); EBADMSG for a malformed
+  // hive. With a buffer: EOVERFLOW when the value is larger than `size` (size then tells the
+  // size needed), as a read into a fixed buffer fails on Windows.
+  int queryValue(const std::wstring& key, const std::wstring& name, RegValue& out) const;
+  int queryValue(const std::wstring& key, const std::wstring& name, void* buffer,
+                 uint32_t& size, RegType* type = nullptr) const;
+  bool keyExists(const std::wstring& key) const;
+
+  // Creates the key (and its parents) as needed. Refuses to rewrite a malformed hive (EBADMSG).
+  int setValue(const std::wstring& key, const std::wstring& name, const RegValue& value);
+  int createKey(const std::wstring& key);
+  int deleteValue(const std::wstring& key, const std::wstring& name);
+  // Removes the key with its values and subkeys.
+  int deleteKey(const std::wstring& key);
+
+  // The hive's text after a successful parse, normalised; for listing.
+  int exportText(std::string& out, std::string& error) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace platform
