@@ -1,0 +1,124 @@
+#pragma once
+// The shared diagnostic log: one plain-text file appended by every module of the process
+// and by other processes, serialised by a named mutex. Logging is off unless the registry
+// switch "jexlog" is 1; call sites ask isEnabled before building any text.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "Common/CriticalSection.h"
+#include "Common/Exception.h"
+#include "Common/Mutex.h"
+#include "Common/SecurityEveryone.h"
+
+constexpr int32_t LOG_TRACE = 2;
+constexpr int32_t LOG_MESSAGE = 8;
+constexpr int32_t LOG_ALL = -1;
+
+class LoggerComponent {
+ public:
+  explicit LoggerComponent(const wchar_t* name) : name_(name) {}
+  virtual std::wstring getName() const { return name_; }
+  virtual void setLevel(int32_t level) { level_ = level; }
+  virtual int32_t getLevel() const { return level_; }
+  virtual ~LoggerComponent() = default;
+
+ private:
+  std::wstring name_;
+  int32_t level_ = LOG_ALL;
+};
+
+// The six components; each module (program, updater library) has its own set.
+extern LoggerComponent logAll;            // "All": consulted by every check, never written under
+extern LoggerComponent logJEXInit;        // "JEXInit"
+extern LoggerComponent logGUIMode;        // "GUIMode"
+extern LoggerComponent logUpdater;        // "Updater"
+extern LoggerComponent logNonGuiMode;     // "nonGuiMode"
+extern LoggerComponent logCommInterface;  // "CommInterface"
+
+class BasicLogger {
+ public:
+  BasicLogger(const std::wstring& path, int32_t nameWidth);
+  virtual ~BasicLogger();
+  BasicLogger(const BasicLogger&) = delete;
+  BasicLogger& operator=(const BasicLogger&) = delete;
+
+  virtual void log(const LoggerComponent& component, int32_t level, const std::wstring& text);
+  virtual void log(const LoggerComponent& component, int32_t level, const wchar_t* text);
+  virtual void clearLog();
+  virtual void getConfigValue(const std::wstring& name, int32_t& value, int32_t defaultValue);
+  virtual void onLogFileMissing();
+  virtual std::wstring getLinePrefix(const LoggerComponent& component, int32_t level, const wchar_t* text);
+  virtual std::wstring getLineSuffix(const LoggerComponent& component, int32_t level, const wchar_t* text);
+
+  // The module's registered instance; throws Win32Exception "BasicLogger::getInstance()", code 1,
+  // when there is none.
+  static BasicLogger* getInstance();
+
+  bool isEnabled(const LoggerComponent& component, int32_t level);
+  void getCachedValue(const std::wstring& name, int32_t& value, int32_t defaultValue, uint32_t maxAgeMs);
+  void incrementDepth();
+  void decrementDepth();
+  int32_t getDepth();
+  const std::wstring& getPath() const { return path_; }
+
+ private:
+  std::unique_ptr<Mutex> lock_;
+  std::wstring path_;
+  int32_t nameWidth_;
+  CriticalSection depthSection_;
+  std::map<uint32_t, int32_t> depths_;
+  SecurityEveryone security_{false};
+  CriticalSection cacheSection_;
+  std::map<std::wstring, std::pair<int32_t, uint32_t>> cache_;
+};
+
+// Reads the switch, makes the module's instance and registers it. `logger` receives the new
+// instance, or nullptr when one was registered already (the caller then destroys nothing).
+void createLogger(BasicLogger*& logger);
+
+class FunctionTrace {
+ public:
+  FunctionTrace(BasicLogger* logger, const LoggerComponent& component, const std::wstring& traceName,
+                int32_t level, bool traceSwitch);
+  ~FunctionTrace();
+  FunctionTrace(const FunctionTrace&) = delete;
+  FunctionTrace& operator=(const FunctionTrace&) = delete;
+
+  void logMessage(const std::wstring& text);
+  // Written after " rc=" on the exit line when not empty.
+  void setResult(const std::wstring& text) { result_ = text; }
+
+ private:
+  std::wstring traceName_;
+  const LoggerComponent* component_;
+  std::wstring result_;
+  bool enabled_ = false;
+  BasicLogger* logger_;
+  int32_t level_;
+};
+
+// Call-site helpers, so every module follows the same conventions.
+
+// A stand-alone message: the text is built only when LOG_MESSAGE is enabled for the
+// component, and a failure inside logging never reaches the caller.
+template <class MakeText>
+void logMessage(const LoggerComponent& component, MakeText&& makeText) {
+  try {
+    BasicLogger* logger = BasicLogger::getInstance();
+    if (logger->isEnabled(component, LOG_MESSAGE)) logger->log(component, LOG_MESSAGE, makeText());
+  } catch (const Win32Exception&) {
+  } catch (const std::length_error&) {
+  }
+}
+
+// The trace name of a traced function: built only when LOG_TRACE is enabled for the
+// component, empty otherwise. Throws like getInstance when no logger exists.
+template <class MakeName>
+std::wstring traceName(const LoggerComponent& component, MakeName&& makeName) {
+  return BasicLogger::getInstance()->isEnabled(component, LOG_TRACE) ? std::wstring(makeName())
+                                                                      : std::wstring();
+}
