@@ -2,26 +2,34 @@
 // The file operations the system needs. Paths are wide texts with '/' as separator.
 // Every call returns 0 or an errno value; none throws.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
 
-// 0 when something exists at the path; ENOENT when its directory exists but the entry does
-// not (file not found); ENOTDIR when the directory itself is missing (path not found).
+// 0 when something exists at the path (a link counts, it is not followed); ENOENT when its
+// directory exists but the entry does not (file not found); ENOTDIR when the directory
+// itself is missing (path not found).
 int queryAttributes(const std::wstring& path);
 
-// Creates an empty regular file or truncates the existing one; never through a link.
-int createEmptyFile(const std::wstring& path);
+// Creates an empty regular file when none exists; an existing entry is left as it is (EEXIST),
+// so a file that another process has just created and written is never truncated.
+// `permissions` are set whatever the umask; nullopt leaves the umask's default.
+int createEmptyFile(const std::wstring& path, std::optional<uint32_t> permissions);
 
 int deleteFile(const std::wstring& path);
+
+// 0 when the regular file can be opened for reading; a directory answers EISDIR.
+int checkReadable(const std::wstring& path);
 
 // The root of the system drive, where a bare file name is placed ("/").
 std::wstring systemDriveRoot();
 
-// A file opened for appending whole records, shared with every other writer. It is never
-// opened through a symbolic link, nor when it is a hard link to another name (more than one
-// link): a shared, world-writable file name must not be a way to write elsewhere.
-// A file that this call creates gets permissions 0666 whatever the umask ("Everyone").
+// A file opened for reading and writing whole records at its end, shared with every other
+// writer. It is never opened through a symbolic link, nor when it is a hard link to another
+// name (more than one link), nor when it is not a regular file: a shared, world-writable file
+// name must not be a way to write elsewhere (ELOOP, EMLINK, EINVAL). Opening never blocks.
 class AppendFile {
  public:
   AppendFile() = default;
@@ -30,8 +38,10 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
 
   enum class Mode { OpenExisting, OpenAlways };
-  int open(const std::wstring& path, Mode mode);
-  // Writes the bytes at the current end of the file in one call.
+  // With OpenAlways a missing file is created; a file this call creates gets `permissions`
+  // whatever the umask (nullopt: the umask's default).
+  int open(const std::wstring& path, Mode mode, std::optional<uint32_t> permissions);
+  // Writes the bytes at the current end of the file in one call (EIO for a short write).
   int append(const char* data, size_t size);
   void close();
   bool isOpen() const { return fd_ >= 0; }

@@ -1,0 +1,126 @@
+#include "platform/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+constexpr int kCommonFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// The descriptor, or the negated errno.
+int openFile(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd >= 0 ? fd : -errno;
+}
+
+// The directory part of a path ("." for a bare name, "/" for an entry of the root).
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Creates the file exclusively, then gives it the permissions whatever the umask.
+int createExclusive(const std::string& path, int flags, std::optional<uint32_t> permissions) {
+  int fd = openFile(path, flags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return fd;
+  if (permissions && fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
+    int error = errno;
+    ::close(fd);
+    return -error;
+  }
+  return fd;
+}
+
+// Only a regular file with one name may be written through a shared path.
+int checkPlainFile(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (info.st_nlink != 1) return EMLINK;
+  return 0;
+}
+
+}  // namespace
+
+int queryAttributes(const std::wstring& path) {
+  std::string narrow = toUtf8(path);
+  struct stat info {};
+  if (lstat(narrow.c_str(), &info) == 0) return 0;
+  int error = errno;
+  if (error != ENOENT) return error;
+  struct stat parent {};
+  if (stat(directoryOf(narrow).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) return ENOTDIR;
+  return ENOENT;
+}
+
+int createEmptyFile(const std::wstring& path, std::optional<uint32_t> permissions) {
+  int fd = createExclusive(toUtf8(path), O_WRONLY | kCommonFlags, permissions);
+  if (fd < 0) return -fd;
+  ::close(fd);
+  return 0;
+}
+
+int deleteFile(const std::wstring& path) {
+  if (unlink(toUtf8(path).c_str()) != 0) return errno;
+  return 0;
+}
+
+int checkReadable(const std::wstring& path) {
+  int fd = openFile(toUtf8(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -fd;
+  struct stat info {};
+  int result = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return result;
+}
+
+std::wstring systemDriveRoot() { return L"/"; }
+
+AppendFile::~AppendFile() { close(); }
+
+int AppendFile::open(const std::wstring& path, Mode mode, std::optional<uint32_t> permissions) {
+  close();
+  std::string narrow = toUtf8(path);
+  const int flags = O_RDWR | O_APPEND | kCommonFlags;
+  int fd = openFile(narrow, flags);
+  if (fd == -ENOENT && mode == Mode::OpenAlways) {
+    fd = createExclusive(narrow, flags, permissions);
+    // Another writer created it first: open theirs.
+    if (fd == -EEXIST) fd = openFile(narrow, flags);
+  }
+  if (fd < 0) return -fd;
+  if (int error = checkPlainFile(fd)) {
+    ::close(fd);
+    return error;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int AppendFile::append(const char* data, size_t size) {
+  if (fd_ < 0) return EBADF;
+  ssize_t written;
+  do {
+    written = ::write(fd_, data, size);
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) return errno;
+  return static_cast<size_t>(written) == size ? 0 : EIO;
+}
+
+void AppendFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace platform
