@@ -1,0 +1,37 @@
+#pragma once
+// The run's settings from the command line; the first part of the options record, so its
+// layout is shared by every module that receives that record.
+//   -m 1|2|3      app mode: 1 wizard, 2 non-interactive, 3 wizard with the devices of -d
+//   -l 1|2        kept for the update modes
+//   -e 1|2        status lines for skipped devices
+//   -f 1|2        force updates (default 1)
+//   -dialog N     show dialog N only, as a preview
+//   -d a,b,...    device names (accumulates over several -d)
+// Bad arguments are logged and flagged, never fatal: the run goes on with the defaults.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CmdLineOpts {
+ public:
+  CmdLineOpts();
+  ~CmdLineOpts();
+
+  // Argument 0 is the program path. Returns 0 when every argument was understood, 1 otherwise.
+  int32_t parseCmdLine(int32_t argc, const wchar_t* const argv[]);
+
+  int32_t getAppMode();
+  bool getErrors();
+  bool getForceMode();
+  int32_t getDialogNum();
+  std::vector<std::wstring>& getDeviceList();
+
+ protected:
+  std::wstring programPath_;
+  int32_t appMode_ = 1;
+  bool lFlag_ = false;
+  bool errors_ = false;
+  bool force_ = true;
+  int32_t dialogNum_ = 0;
+  std::vector<std::wstring> deviceNames_;
+};

@@ -1,0 +1,18 @@
+#include "Common/RsrcMgr.h"
+
+#include "Common/Logger.h"
+#include "Common/RecordTrace.h"
+
+RsrcMgr::RsrcMgr() { RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::RsrcMgr(): "; }); }
+
+RsrcMgr::~RsrcMgr() { RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::~RsrcMgr(): "; }); }
+
+std::wstring RsrcMgr::getPackagePath() {
+  logMessage(logJEXInit, [&] { return L"RsrcMgr::getPackagePath: rc=" + packagePath_ + L"."; });
+  return packagePath_;
+}
+
+std::wstring RsrcMgr::getCommonPath() {
+  logMessage(logJEXInit, [&] { return L"RsrcMgr::getCommonPath: rc=" + commonPath_ + L"."; });
+  return commonPath_;
+}
