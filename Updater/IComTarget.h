@@ -6,16 +6,11 @@
 // header and call each other through the vtable across the module boundary.
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "Common/JEXDevice.h"
 #include "Updater/ipAddressObject.h"
 
-class JEXDevice;
 class JEXOptions;
-
-// The device lists handed between the updater, the program and the communication library:
-// pointers to device records, in order. Whoever allocated a record frees it.
-using DevicePointerArray = std::vector<JEXDevice*>;
 
 class IComTarget {
  public:

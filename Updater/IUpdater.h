@@ -12,7 +12,6 @@
 #include "Updater/IComTarget.h"
 #include "Updater/ipAddressObject.h"
 
-class JEXDevice;
 class JEXOptions;
 
 // Receives the update's progress in percent, on the thread that runs update.
