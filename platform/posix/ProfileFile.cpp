@@ -1,0 +1,392 @@
+#include "platform/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+// Where the bytes come from. The file is read in chunks, so its size never matters.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes into `into`; 0 at the end (a read error ends the text too).
+  virtual size_t read(char* into, size_t size) = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  size_t read(char* into, size_t size) override {
+    size_t count = std::min(size, bytes_.size());
+    std::memcpy(into, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+class FileSource : public ByteSource {
+ public:
+  // O_NONBLOCK so that a FIFO at the path cannot block the open; only regular files are read.
+  explicit FileSource(const std::wstring& path) {
+    fd_ = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FileSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  size_t read(char* into, size_t size) override {
+    if (fd_ < 0) return 0;
+    ssize_t got;
+    do {
+      got = ::read(fd_, into, size);
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Decodes the bytes into characters: UTF-16LE after its byte order mark, UTF-8 otherwise.
+// A byte sequence that does not decode gives U+FFFD and decoding resumes after its first byte.
+class CharReader {
+ public:
+  explicit CharReader(ByteSource& source) : source_(source), buffer_(kChunkSize) {
+    ensure(3);
+    if (startsWith("\xEF\xBB\xBF")) {
+      pos_ += 3;
+    } else if (startsWith("\xFF\xFE")) {
+      pos_ += 2;
+      utf16_ = true;
+    }
+  }
+
+  bool next(wchar_t& c) {
+    ensure(4);
+    if (available() == 0) return false;
+    c = utf16_ ? nextUtf16() : nextUtf8();
+    return true;
+  }
+
+ private:
+  static constexpr size_t kChunkSize = 64 * 1024;
+  static constexpr wchar_t kReplacement = 0xFFFD;
+
+  size_t available() const { return end_ - pos_; }
+  uint32_t at(size_t i) const { return static_cast<uint8_t>(buffer_[pos_ + i]); }
+  bool startsWith(std::string_view prefix) const {
+    return available() >= prefix.size() && std::memcmp(&buffer_[pos_], prefix.data(), prefix.size()) == 0;
+  }
+
+  // At least `count` bytes buffered, unless the source ends first.
+  void ensure(size_t count) {
+    while (available() < count && !ended_) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, available());
+      end_ -= pos_;
+      pos_ = 0;
+      size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+      if (got == 0) ended_ = true;
+      end_ += got;
+    }
+  }
+
+  wchar_t nextUtf8() {
+    uint32_t b = at(0);
+    uint32_t c;
+    size_t length;
+    uint32_t smallest;
+    if (b < 0x80) {
+      ++pos_;
+      return static_cast<wchar_t>(b);
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F, length = 2, smallest = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F, length = 3, smallest = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07, length = 4, smallest = 0x10000;
+    } else {
+      ++pos_;
+      return kReplacement;
+    }
+    if (available() < length) {
+      ++pos_;
+      return kReplacement;
+    }
+    for (size_t k = 1; k < length; ++k) {
+      if ((at(k) & 0xC0) != 0x80) {
+        ++pos_;
+        return kReplacement;
+      }
+      c = (c << 6) | (at(k) & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      ++pos_;
+      return kReplacement;
+    }
+    pos_ += length;
+    return static_cast<wchar_t>(c);
+  }
+
+  wchar_t nextUtf16() {
+    if (available() < 2) {  // an odd byte at the end
+      ++pos_;
+      return kReplacement;
+    }
+    uint32_t unit = at(0) | (at(1) << 8);
+    pos_ += 2;
+    if (unit < 0xD800 || unit > 0xDFFF) return static_cast<wchar_t>(unit);
+    if (unit <= 0xDBFF && available() >= 2) {
+      uint32_t low = at(0) | (at(1) << 8);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        pos_ += 2;
+        return static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+      }
+    }
+    return kReplacement;  // a surrogate without its partner
+  }
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool ended_ = false;
+  bool utf16_ = false;
+};
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v'; }
+
+std::wstring_view trim(std::wstring_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+wchar_t foldCase(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+std::wstring folded(std::wstring_view name) {
+  std::wstring out(name);
+  for (wchar_t& c : out) c = foldCase(c);
+  return out;
+}
+
+bool sameName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  }
+  return true;
+}
+
+struct Line {
+  enum class Kind { Skipped, Header, Entry };
+  Kind kind = Kind::Skipped;
+  std::wstring_view name;   // the section's or the key's
+  std::wstring_view value;  // an entry's, trimmed and unquoted
+};
+
+Line classify(std::wstring_view text) {
+  Line line;
+  text = trim(text);
+  if (text.empty() || text.front() == L';') return line;
+  if (text.front() == L'[') {
+    // The name ends at the first ']', or at the end of the line when there is none.
+    text.remove_prefix(1);
+    line.kind = Line::Kind::Header;
+    line.name = trim(text.substr(0, text.find(L']')));
+    return line;
+  }
+  size_t equals = text.find(L'=');
+  if (equals == std::wstring_view::npos) return line;
+  line.name = trim(text.substr(0, equals));
+  if (line.name.empty()) return line;
+  line.kind = Line::Kind::Entry;
+  line.value = trim(text.substr(equals + 1));
+  if (line.value.size() >= 2 && (line.value.front() == L'"' || line.value.front() == L'\'') &&
+      line.value.back() == line.value.front()) {
+    line.value = line.value.substr(1, line.value.size() - 2);
+  }
+  return line;
+}
+
+// Calls onLine(const Line&) for every header and entry in file order while it returns true.
+template <class OnLine>
+void forEachLine(ByteSource& source, OnLine&& onLine) {
+  CharReader chars(source);
+  std::wstring text;
+  bool atEnd = false;
+  while (!atEnd) {
+    text.clear();
+    bool unusable = false;
+    wchar_t c;
+    for (;;) {
+      if (!chars.next(c)) {
+        atEnd = true;
+        break;
+      }
+      if (c == L'\n' || c == L'\r') break;
+      // A null could not be told apart from the separators of a name list.
+      if (c == L'\0') unusable = true;
+      if (text.size() == kMaxLineLength) {
+        unusable = true;
+      } else if (!unusable) {
+        text += c;
+      }
+    }
+    if (unusable) continue;
+    Line line = classify(text);
+    if (line.kind != Line::Kind::Skipped && !onLine(line)) return;
+  }
+}
+
+// Fills a buffer with null-separated names, each name once (without regard to case).
+class NameListWriter {
+ public:
+  NameListWriter(wchar_t* buffer, uint32_t size) : buffer_(buffer), size_(size) {}
+
+  // False once the list is full: it is then cut and closed, and takes nothing more.
+  bool add(std::wstring_view name) {
+    if (cut_) return false;
+    if (name.empty() || !seen_.insert(folded(name)).second) return true;
+    if (used_ + name.size() + 2 <= size_) {
+      std::wmemcpy(buffer_ + used_, name.data(), name.size());
+      used_ += name.size();
+      buffer_[used_++] = L'\0';
+      return true;
+    }
+    cut(name);
+    return false;
+  }
+
+  // The count without the final null.
+  uint32_t finish() {
+    if (cut_) return count_;
+    if (size_ == 0) return 0;
+    buffer_[used_] = L'\0';
+    if (used_ == 0 && size_ >= 2) buffer_[1] = L'\0';
+    return static_cast<uint32_t>(used_);
+  }
+
+ private:
+  // The name that does not fit is cut to what room is left, followed by two nulls, and the
+  // count is size-2. When the names before it fill the buffer up to its last character, the
+  // list simply ends there (its count then covers every name in it).
+  void cut(std::wstring_view name) {
+    cut_ = true;
+    if (size_ < 2) {
+      if (size_ == 1) buffer_[0] = L'\0';
+      count_ = 0;
+      return;
+    }
+    if (used_ == size_ - 1) {
+      buffer_[used_] = L'\0';
+      count_ = static_cast<uint32_t>(used_);
+      return;
+    }
+    size_t room = size_ - 2 - used_;
+    std::wmemcpy(buffer_ + used_, name.data(), std::min(room, name.size()));
+    buffer_[size_ - 2] = L'\0';
+    buffer_[size_ - 1] = L'\0';
+    count_ = size_ - 2;
+  }
+
+  wchar_t* buffer_;
+  size_t size_;
+  size_t used_ = 0;
+  bool cut_ = false;
+  uint32_t count_ = 0;
+  std::unordered_set<std::wstring> seen_;
+};
+
+uint32_t copyValue(std::wstring_view value, wchar_t* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  size_t count = std::min<size_t>(value.size(), size - 1);
+  std::wmemcpy(buffer, value.data(), count);
+  buffer[count] = L'\0';
+  return static_cast<uint32_t>(count);
+}
+
+uint32_t sectionNames(ByteSource& source, wchar_t* buffer, uint32_t size) {
+  NameListWriter names(buffer, size);
+  forEachLine(source, [&](const Line& line) { return line.kind != Line::Kind::Header || names.add(line.name); });
+  return names.finish();
+}
+
+uint32_t keyNames(ByteSource& source, std::wstring_view section, wchar_t* buffer, uint32_t size) {
+  NameListWriter names(buffer, size);
+  bool inSection = false;
+  forEachLine(source, [&](const Line& line) {
+    if (line.kind == Line::Kind::Header) {
+      inSection = sameName(line.name, section);
+      return true;
+    }
+    return !inSection || names.add(line.name);
+  });
+  return names.finish();
+}
+
+uint32_t profileString(ByteSource& source, std::wstring_view section, const wchar_t* key,
+                       std::wstring_view defaultValue, wchar_t* buffer, uint32_t size) {
+  section = trim(section);
+  if (key == nullptr) return keyNames(source, section, buffer, size);
+  std::wstring_view wanted = trim(key);
+  bool inSection = false;
+  bool found = false;
+  uint32_t count = 0;
+  forEachLine(source, [&](const Line& line) {
+    if (line.kind == Line::Kind::Header) {
+      inSection = sameName(line.name, section);
+    } else if (inSection && sameName(line.name, wanted)) {
+      found = true;
+      count = copyValue(line.value, buffer, size);
+    }
+    return !found;
+  });
+  if (found) return count;
+  while (!defaultValue.empty() && defaultValue.back() == L' ') defaultValue.remove_suffix(1);
+  return copyValue(defaultValue, buffer, size);
+}
+
+}  // namespace
+
+uint32_t getProfileSectionNames(wchar_t* buffer, uint32_t size, const std::wstring& path) {
+  FileSource file(path);
+  return sectionNames(file, buffer, size);
+}
+
+uint32_t getProfileString(std::wstring_view section, const wchar_t* key, std::wstring_view defaultValue,
+                          wchar_t* buffer, uint32_t size, const std::wstring& path) {
+  FileSource file(path);
+  return profileString(file, section, key, defaultValue, buffer, size);
+}
+
+uint32_t getProfileSectionNamesFromBytes(std::string_view bytes, wchar_t* buffer, uint32_t size) {
+  MemorySource memory(bytes);
+  return sectionNames(memory, buffer, size);
+}
+
+uint32_t getProfileStringFromBytes(std::string_view bytes, std::wstring_view section, const wchar_t* key,
+                                   std::wstring_view defaultValue, wchar_t* buffer, uint32_t size) {
+  MemorySource memory(bytes);
+  return profileString(memory, section, key, defaultValue, buffer, size);
+}
+
+}  // namespace platform
