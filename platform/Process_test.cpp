@@ -1,0 +1,97 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/SystemError.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/jex-process-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path script(const std::string& name, const std::string& body) {
+    fs::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, RunsInTheWorkingDirectoryWithoutArgumentsAndReportsItsExitCode) {
+  fs::path work = dir_ / "work dir";
+  fs::create_directory(work);
+  fs::path program = script("child", "pwd > out.txt; echo $# >> out.txt; exit 3");
+  auto process = Process::spawn(program.wstring(), work.wstring() + L"/");
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
+  EXPECT_EQ(process->exitCode(), 3);
+  EXPECT_EQ(read(work / "out.txt"), work.string() + "\n0\n");
+  EXPECT_EQ(process->close(), 0);
+}
+
+TEST_F(ProcessTest, PassesOnOnlyTheStandardDescriptors) {
+  int leaked = open(dir_.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  fs::path program = script("child", "ls /proc/$$/fd > fds.txt");
+  auto process = Process::spawn(program.wstring(), dir_.wstring());
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
+  close(leaked);
+  std::istringstream fds(read(dir_ / "fds.txt"));
+  for (int fd; fds >> fd;) EXPECT_NE(fd, leaked);
+}
+
+TEST_F(ProcessTest, TimeOutLeavesTheChildRunning) {
+  fs::path program = script("child", "exec sleep 30");
+  auto process = Process::spawn(program.wstring(), dir_.wstring());
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->wait(20), Process::WaitResult::Timeout);
+  const int pid = process->id();
+  process.reset();  // closing the handle does not stop it either
+  EXPECT_EQ(kill(pid, 0), 0);
+  kill(pid, SIGKILL);
+}
+
+TEST_F(ProcessTest, StartFailuresReportTheSystemError) {
+  EXPECT_EQ(Process::spawn((dir_ / "missing").wstring(), dir_.wstring()), nullptr);
+  EXPECT_EQ(lastError(), ENOENT);
+
+  fs::path notExecutable = dir_ / "plain";
+  std::ofstream(notExecutable) << "data";
+  EXPECT_EQ(Process::spawn(notExecutable.wstring(), dir_.wstring()), nullptr);
+  EXPECT_EQ(lastError(), EACCES);
+
+  fs::path program = script("child", "exit 0");
+  EXPECT_EQ(Process::spawn(program.wstring(), (dir_ / "no-such-dir").wstring()), nullptr);
+  EXPECT_EQ(lastError(), ENOENT);
+}
+
+}  // namespace
+}  // namespace platform
