@@ -1,11 +1,13 @@
 #pragma once
 // The machine-wide registry, HKEY_LOCAL_MACHINE only, kept in one hive file in the .reg text
-// format. Key paths are written below the root, e.g. L"Software\\Talvern"; key and value names
-// match without regard to case. Values keep their type and raw bytes as Windows stores them
-// (a string is UTF-16LE with its terminating null), so a read "as 4 bytes whatever the type"
-// behaves as on Windows. Writes replace the file atomically under an exclusive lock; a reader
-// never sees half a file. Every call returns 0 or an errno value.
+// format. Key paths are written below the root, e.g. L"Software\\Talvern" (L"" is the root);
+// key and value names match without regard to case and keep the case they were first written
+// in. Values keep their type and raw bytes as Windows stores them (a string is UTF-16LE with
+// its terminating null), so a read "as 4 bytes whatever the type" behaves as on Windows.
+// Writes replace the file atomically under an exclusive lock; a reader never sees half a file.
+// Every call returns 0 or an errno value.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ struct RegValue {
   static RegValue dword(uint32_t value);
   // A string value with its terminating null, as RegSetValueEx stores it.
   static RegValue string(const std::wstring& text);
+
+  // The data read as a UTF-16LE string up to its first null (or its end); nullopt when the
+  // bytes are no such string (odd length, unpaired surrogate). The type is not consulted.
+  std::optional<std::wstring> text() const;
+
+  bool operator==(const RegValue&) const = default;
 };
 
 class Registry {
@@ -39,22 +47,31 @@ class Registry {
   const std::string& hivePath() const { return path_; }
 
   // ENOENT when the key or the value is missing (or the hive is); EBADMSG for a malformed
-  // hive. With a buffer: EOVERFLOW when the value is larger than `size` (size then tells the
-  // size needed), as a read into a fixed buffer fails on Windows.
+  // hive; EINVAL for a key path with an empty name in it. With a buffer: EOVERFLOW when the
+  // value is larger than `size` (size then tells the size needed), as a read into a fixed
+  // buffer fails on Windows; otherwise `size` becomes the value's size. A null buffer only
+  // asks for the size.
   int queryValue(const std::wstring& key, const std::wstring& name, RegValue& out) const;
   int queryValue(const std::wstring& key, const std::wstring& name, void* buffer,
                  uint32_t& size, RegType* type = nullptr) const;
   bool keyExists(const std::wstring& key) const;
 
-  // Creates the key (and its parents) as needed. Refuses to rewrite a malformed hive (EBADMSG).
+  // Creates the key (and its parents) as needed. Refuses to rewrite a malformed hive
+  // (EBADMSG). A name holding a null or a line feed is refused (EINVAL): the hive could not
+  // hold it.
   int setValue(const std::wstring& key, const std::wstring& name, const RegValue& value);
   int createKey(const std::wstring& key);
+  // ENOENT when there is nothing to delete.
   int deleteValue(const std::wstring& key, const std::wstring& name);
-  // Removes the key with its values and subkeys.
+  // Removes the key with its values and subkeys; the root cannot be removed (EINVAL).
   int deleteKey(const std::wstring& key);
 
   // The hive's text after a successful parse, normalised; for listing.
   int exportText(std::string& out, std::string& error) const;
+
+  // A message for a result of this registry's calls, naming the hive: for EBADMSG the line
+  // and the fault found in the hive as it is now, otherwise the system's text.
+  std::string errorText(int result) const;
 
  private:
   std::string path_;

@@ -1,0 +1,171 @@
+// jex-reg: reads and writes the machine-wide registry hive from the shell.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 3;
+
+constexpr const char* kUsage =
+    "usage: jex-reg set KEY NAME dword N\n"
+    "       jex-reg set KEY NAME sz TEXT\n"
+    "       jex-reg get KEY NAME\n"
+    "       jex-reg delete KEY [NAME]\n"
+    "       jex-reg list\n"
+    "KEY is written HKLM\\Software\\... (or HKEY_LOCAL_MACHINE\\...); NAME @ is the key's\n"
+    "unnamed value. N is decimal or 0x hex, at most 4294967295.\n"
+    "The hive is $JEX_REGISTRY, else /var/lib/jex/registry.reg.\n"
+    "Exit status: 0 done, 1 not found, 2 usage error, 3 the hive cannot be read or written.\n";
+
+int usageError(const std::string& problem) {
+  std::fprintf(stderr, "jex-reg: %s\n%s", problem.c_str(), kUsage);
+  return kExitUsage;
+}
+
+bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
+  auto upper = [](wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// "HKLM\Software\Talvern" -> L"Software\\Talvern"; nullopt for any other root.
+std::optional<std::wstring> keyBelowRoot(const std::string& argument) {
+  std::wstring key = platform::fromUtf8(argument);
+  size_t separator = key.find(L'\\');
+  std::wstring_view root = std::wstring_view(key).substr(0, separator);
+  if (!equalsNoCase(root, L"HKLM") && !equalsNoCase(root, L"HKEY_LOCAL_MACHINE")) return std::nullopt;
+  return separator == std::wstring::npos ? std::wstring() : key.substr(separator + 1);
+}
+
+std::wstring valueName(const std::string& argument) {
+  return argument == "@" ? std::wstring() : platform::fromUtf8(argument);
+}
+
+std::optional<uint32_t> parseDword(std::string_view text) {
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    value = value * base + digit;
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+std::string describeValue(const platform::RegValue& value) {
+  if (value.type == platform::RegType::Dword && value.data.size() == 4) {
+    const auto& d = value.data;
+    uint32_t number = d[0] | (d[1] << 8) | (d[2] << 16) | (uint32_t{d[3]} << 24);
+    return std::to_string(number);
+  }
+  if (value.type == platform::RegType::Sz || value.type == platform::RegType::ExpandSz) {
+    if (auto text = value.text()) return platform::toUtf8(*text);
+  }
+  std::string bytes;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < value.data.size(); ++i) {
+    if (i > 0) bytes += ',';
+    bytes += kDigits[value.data[i] >> 4];
+    bytes += kDigits[value.data[i] & 0xF];
+  }
+  return bytes;
+}
+
+// Turns a registry result into the exit status, telling the user what went wrong.
+int finish(const platform::Registry& registry, int rc, const std::string& what) {
+  if (rc == 0) return kExitDone;
+  if (rc == ENOENT) {
+    std::fprintf(stderr, "jex-reg: %s: not found\n", what.c_str());
+    return kExitNotFound;
+  }
+  if (rc == EINVAL) return usageError(what + ": not a valid key or value name");
+  std::fprintf(stderr, "jex-reg: %s\n", registry.errorText(rc).c_str());
+  return kExitFailed;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.empty()) return usageError("no command given");
+  const std::string& command = args[0];
+  platform::Registry registry;
+
+  if (command == "list") {
+    if (args.size() != 1) return usageError("list takes no arguments");
+    std::string text;
+    std::string error;
+    if (registry.exportText(text, error) != 0) {
+      std::fprintf(stderr, "jex-reg: %s\n", error.c_str());
+      return kExitFailed;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kExitDone;
+  }
+  if (command != "set" && command != "get" && command != "delete") {
+    return usageError("unknown command " + command);
+  }
+  if (args.size() < 2) return usageError(command + " needs a KEY");
+  auto key = keyBelowRoot(args[1]);
+  if (!key) return usageError("KEY must start with HKLM\\ or HKEY_LOCAL_MACHINE\\: " + args[1]);
+  std::string what = args[1];
+
+  if (command == "get") {
+    if (args.size() != 3) return usageError("get needs KEY and NAME");
+    platform::RegValue value;
+    int rc = registry.queryValue(*key, valueName(args[2]), value);
+    if (rc == 0) std::printf("%s\n", describeValue(value).c_str());
+    return finish(registry, rc, what + " " + args[2]);
+  }
+  if (command == "delete") {
+    if (args.size() == 2) {
+      if (key->empty()) return usageError("HKEY_LOCAL_MACHINE itself cannot be deleted");
+      return finish(registry, registry.deleteKey(*key), what);
+    }
+    if (args.size() != 3) return usageError("delete needs KEY and at most one NAME");
+    return finish(registry, registry.deleteValue(*key, valueName(args[2])), what + " " + args[2]);
+  }
+  if (args.size() != 5) return usageError("set needs KEY, NAME, a type (dword or sz) and the data");
+  platform::RegValue value;
+  if (args[3] == "dword") {
+    auto number = parseDword(args[4]);
+    if (!number) return usageError("not a dword (0 to 4294967295, decimal or 0x hex): " + args[4]);
+    value = platform::RegValue::dword(*number);
+  } else if (args[3] == "sz") {
+    value = platform::RegValue::string(platform::fromUtf8(args[4]));
+  } else {
+    return usageError("unknown type " + args[3] + "; use dword or sz");
+  }
+  return finish(registry, registry.setValue(*key, valueName(args[2]), value), what + " " + args[2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+  return run(args);
+}
