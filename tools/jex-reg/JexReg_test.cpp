@@ -1,0 +1,253 @@
+// Runs the real jex-reg binary against a hive in a directory of each test's own.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
+const std::string kTalvern = "HKLM\\Software\\Talvern";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class JexRegTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "jex-reg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    hive_ = (dir_ / "registry.reg").string();
+    const char* previous = std::getenv("JEX_REGISTRY");
+    if (previous) previous_ = previous;
+    setenv("JEX_REGISTRY", hive_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (previous_) setenv("JEX_REGISTRY", previous_->c_str(), 1); else unsetenv("JEX_REGISTRY");
+    fs::remove_all(dir_);
+  }
+
+  // Starts jex-reg with its output going to files named after `tag`.
+  pid_t start(const std::vector<std::string>& args, const std::string& tag) const {
+    std::string out = (dir_ / (tag + ".out")).string();
+    std::string err = (dir_ / (tag + ".err")).string();
+    pid_t child = fork();
+    if (child == 0) {
+      int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
+      std::vector<char*> argv{const_cast<char*>(JEX_REG_BINARY)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(JEX_REG_BINARY, argv.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  Result finish(pid_t child, const std::string& tag) const {
+    Result result;
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = read(dir_ / (tag + ".out"));
+    result.err = read(dir_ / (tag + ".err"));
+    fs::remove(dir_ / (tag + ".out"));
+    fs::remove(dir_ / (tag + ".err"));
+    return result;
+  }
+
+  Result run(const std::vector<std::string>& args) const { return finish(start(args, "run"), "run"); }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void writeHive(const std::string& text) const { std::ofstream(hive_, std::ios::binary) << text; }
+
+  fs::path dir_;
+  std::string hive_;
+  std::optional<std::string> previous_;
+};
+
+TEST_F(JexRegTest, SetsGetsAndListsValues) {
+  struct Step {
+    std::vector<std::string> set;
+    std::vector<std::string> get;
+    const char* printed;
+  } steps[] = {
+      {{kTalvern, "jexlog", "dword", "1"}, {kTalvern, "jexlog"}, "1\n"},
+      {{kTalvern, "JexRetCode", "dword", "0x0b"}, {"hkey_local_machine\\SOFTWARE\\talvern", "JEXRETCODE"}, "11\n"},
+      {{kTalvern, "max", "dword", "4294967295"}, {kTalvern, "max"}, "4294967295\n"},
+      {{kTalvern, "hexmax", "dword", "0XFFFFFFFF"}, {kTalvern, "hexmax"}, "4294967295\n"},
+      {{"HKLM\\Software\\TalvernInkjet\\JEX", "Model_X 1", "sz", "1.2.3"},
+       {"HKLM\\Software\\TalvernInkjet\\JEX", "model_x 1"}, "1.2.3\n"},
+      {{"HKEY_LOCAL_MACHINE\\Software\\Vosk", "@", "sz", "C:\\dir \"q\" \xE2\x82\xAC"},
+       {"HKLM\\Software\\Vosk", "@"}, "C:\\dir \"q\" \xE2\x82\xAC\n"},
+  };
+  for (const auto& step : steps) {
+    std::vector<std::string> set{"set"};
+    set.insert(set.end(), step.set.begin(), step.set.end());
+    Result s = run(set);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.out, "");
+    std::vector<std::string> get{"get"};
+    get.insert(get.end(), step.get.begin(), step.get.end());
+    Result g = run(get);
+    EXPECT_EQ(g.status, 0) << g.err;
+    EXPECT_EQ(g.out, step.printed);
+  }
+  Result list = run({"list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, kHeader +
+                          "[HKEY_LOCAL_MACHINE\\Software]\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n"
+                          "\"jexlog\"=dword:00000001\n\"JexRetCode\"=dword:0000000b\n"
+                          "\"max\"=dword:ffffffff\n\"hexmax\"=dword:ffffffff\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\TalvernInkjet]\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\TalvernInkjet\\JEX]\n\"Model_X 1\"=\"1.2.3\"\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Vosk]\n@=\"C:\\\\dir \\\"q\\\" \xE2\x82\xAC\"\n\n");
+  EXPECT_EQ(list.out, read(hive_));
+
+  // What the program itself reads: a string of 4 bytes with its null.
+  platform::RegValue value;
+  ASSERT_EQ(platform::Registry().queryValue(L"Software\\TalvernInkjet\\JEX", L"Model_X 1", value), 0);
+  EXPECT_EQ(value, platform::RegValue::string(L"1.2.3"));
+}
+
+TEST_F(JexRegTest, PrintsOtherTypesAsHexBytes) {
+  writeHive(kHeader + "[HKEY_LOCAL_MACHINE\\K]\n\"q\"=hex(b):01,00,00,00,00,00,00,00\n"
+                      "\"bin\"=hex:de,ad\n\"none\"=hex(0):\n\"exp\"=hex(2):25,00,41,00,25,00,00,00\n"
+                      "\"short\"=hex(4):01,02\n");
+  struct Case {
+    const char* name;
+    const char* printed;
+  } cases[] = {
+      {"q", "01,00,00,00,00,00,00,00\n"},
+      {"bin", "de,ad\n"},
+      {"none", "\n"},
+      {"exp", "%A%\n"},
+      {"short", "01,02\n"},
+  };
+  for (const auto& c : cases) {
+    Result g = run({"get", "HKLM\\K", c.name});
+    EXPECT_EQ(g.status, 0) << c.name;
+    EXPECT_EQ(g.out, c.printed) << c.name;
+  }
+}
+
+TEST_F(JexRegTest, AbsentValuesAndKeysExitOne) {
+  Result missingHive = run({"get", kTalvern, "jexlog"});
+  EXPECT_EQ(missingHive.status, 1);
+  EXPECT_NE(missingHive.err.find("not found"), std::string::npos);
+  EXPECT_FALSE(fs::exists(hive_)) << "a read creates no hive";
+
+  ASSERT_EQ(run({"set", kTalvern, "a", "dword", "1"}).status, 0);
+  ASSERT_EQ(run({"set", kTalvern + "\\Sub", "b", "dword", "2"}).status, 0);
+  EXPECT_EQ(run({"get", kTalvern, "missing"}).status, 1);
+  EXPECT_EQ(run({"get", "HKLM\\Software\\Vosk", "a"}).status, 1);
+  EXPECT_EQ(run({"delete", kTalvern, "missing"}).status, 1);
+  EXPECT_EQ(run({"delete", kTalvern, "A"}).status, 0);
+  EXPECT_EQ(run({"get", kTalvern, "a"}).status, 1);
+  EXPECT_EQ(run({"delete", "hklm\\software\\TALVERN"}).status, 0);
+  EXPECT_EQ(run({"get", kTalvern + "\\Sub", "b"}).status, 1);
+  EXPECT_EQ(run({"delete", kTalvern}).status, 1);
+  EXPECT_EQ(run({"list"}).out, kHeader + "[HKEY_LOCAL_MACHINE\\Software]\n\n");
+}
+
+TEST_F(JexRegTest, UsageErrorsExitTwoAndChangeNothing) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"frobnicate"},
+      {"list", "extra"},
+      {"get", kTalvern},
+      {"get", kTalvern, "a", "b"},
+      {"set", kTalvern, "a", "dword"},
+      {"set", kTalvern, "a", "dword", "-1"},
+      {"set", kTalvern, "a", "dword", "4294967296"},
+      {"set", kTalvern, "a", "dword", "0x100000000"},
+      {"set", kTalvern, "a", "dword", "0x"},
+      {"set", kTalvern, "a", "dword", "12abc"},
+      {"set", kTalvern, "a", "dword", ""},
+      {"set", kTalvern, "a", "qword", "1"},
+      {"set", "HKCU\\Software", "a", "dword", "1"},
+      {"set", "Software\\Talvern", "a", "dword", "1"},
+      {"set", "HKLM\\Software\\\\Talvern", "a", "dword", "1"},
+      {"delete"},
+      {"delete", "HKLM"},
+      {"delete", kTalvern, "a", "b"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "] ";
+    Result r = run(args);
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_NE(r.err.find("usage: jex-reg"), std::string::npos) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+  EXPECT_FALSE(fs::exists(hive_));
+  Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: jex-reg"), std::string::npos);
+}
+
+TEST_F(JexRegTest, AMalformedHiveIsNamedWithItsLineAndLeftAlone) {
+  const std::string malformed = kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"jexlog\"=dword:1\n"
+                                          "\"bad\"=hex:0g\n";
+  writeHive(malformed);
+  const std::string message = hive_ + ": line 5: expected ',' between hex bytes";
+  const std::vector<std::string> commands[] = {
+      {"list"},
+      {"get", kTalvern, "jexlog"},
+      {"set", kTalvern, "other", "dword", "1"},
+      {"delete", kTalvern, "jexlog"},
+      {"delete", kTalvern},
+  };
+  for (const auto& args : commands) {
+    Result r = run(args);
+    EXPECT_EQ(r.status, 3) << args[0];
+    EXPECT_EQ(r.err, "jex-reg: " + message + "\n") << args[0];
+  }
+  EXPECT_EQ(read(hive_), malformed);
+}
+
+// Many jex-reg processes set different values at the same moment while others list the
+// hive: every value arrives, and no listing ever meets a half-written file.
+TEST_F(JexRegTest, ConcurrentSetsFromManyProcessesLoseNoValue) {
+  constexpr int kProcesses = 24;
+  std::vector<std::pair<pid_t, std::string>> started;
+  for (int i = 0; i < kProcesses; ++i) {
+    std::string tag = "set" + std::to_string(i);
+    started.emplace_back(start({"set", kTalvern, "v" + std::to_string(i), "dword", std::to_string(i)}, tag), tag);
+    tag = "list" + std::to_string(i);
+    started.emplace_back(start({"list"}, tag), tag);
+  }
+  for (const auto& [pid, tag] : started) {
+    ASSERT_GT(pid, 0);
+    Result r = finish(pid, tag);
+    EXPECT_EQ(r.status, 0) << tag << ": " << r.err;
+  }
+  for (int i = 0; i < kProcesses; ++i) {
+    Result g = run({"get", kTalvern, "v" + std::to_string(i)});
+    EXPECT_EQ(g.status, 0);
+    EXPECT_EQ(g.out, std::to_string(i) + "\n");
+  }
+}
+
+}  // namespace
