@@ -4,9 +4,9 @@
 //
 // Layout, all integers little-endian:
 //   [executable image][data of each entry ...][index: `count` entries][trailer]
-//   entry, 48 bytes:   u32 id, u32 reserved (0), u64 offset, u64 size, char name[24]
-//                      (offset from the start of the file; name in UTF-8, padded with zeros,
-//                      at least one zero)
+//   entry, 48 bytes:   u32 id, u32 checksum, u64 offset, u64 size, char name[24]
+//                      (checksum: CRC-32 of the data, 0 when not given; offset from the start
+//                      of the file; name in UTF-8, padded with zeros, at least one zero)
 //   trailer, 24 bytes: u64 index offset, u32 count, u32 version (1), char magic[8] "JEXRSRC1"
 // The index lies right before the trailer and every entry's data between the start of the file
 // and the index. Anything else is no index: the file carries no resources.
@@ -21,6 +21,7 @@ namespace platform {
 struct ResourceEntry {
   uint32_t id = 0;
   std::string name;
+  uint32_t checksum = 0;
   uint64_t offset = 0;
   uint64_t size = 0;
 };

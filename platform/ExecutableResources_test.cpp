@@ -21,7 +21,7 @@ std::string packed(const std::string& image, const std::vector<std::pair<uint32_
   std::string out = image;
   std::vector<ResourceEntry> entries;
   for (auto& [id, data] : blobs) {
-    entries.push_back({id, "res" + std::to_string(id), out.size(), data.size()});
+    entries.push_back({id, "res" + std::to_string(id), id * 7, out.size(), data.size()});
     out += data;
   }
   return out + makeResourceIndex(out.size(), entries);
@@ -38,6 +38,7 @@ TEST(ResourceIndex, RoundTrip) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].id, 401u);
   EXPECT_EQ(entries[0].name, "res401");
+  EXPECT_EQ(entries[0].checksum, 401u * 7);
   EXPECT_EQ(file.substr(entries[0].offset, entries[0].size), "package bytes");
   EXPECT_EQ(entries[1].size, 1000u);
 }
@@ -57,9 +58,9 @@ TEST(ResourceIndex, RejectsWhatIsNoIndex) {
 
   // An entry reaching into the index or past the end of the file.
   std::string image = "image";
-  std::vector<ResourceEntry> beyond{{401, "p", 0, 1u << 30}};
+  std::vector<ResourceEntry> beyond{{401, "p", 0, 0, 1u << 30}};
   EXPECT_FALSE(parse(image + makeResourceIndex(image.size(), beyond), entries));
-  std::vector<ResourceEntry> wrapping{{401, "p", 3, ~uint64_t(0)}};
+  std::vector<ResourceEntry> wrapping{{401, "p", 0, 3, ~uint64_t(0)}};
   EXPECT_FALSE(parse(image + makeResourceIndex(image.size(), wrapping), entries));
 
   // A name without its terminating zero.

@@ -54,11 +54,12 @@ bool parseResourceIndex(const uint8_t* tail, size_t tailSize, uint64_t fileSize,
     const uint8_t* e = index + size_t(i) * kResourceEntrySize;
     ResourceEntry entry;
     entry.id = readU32(e);
+    entry.checksum = readU32(e + 4);
     entry.offset = readU64(e + 8);
     entry.size = readU64(e + 16);
     const char* name = reinterpret_cast<const char*>(e + 24);
     const size_t nameLength = strnlen(name, kResourceNameMax + 1);
-    if (readU32(e + 4) != 0 || nameLength > kResourceNameMax) return false;
+    if (nameLength > kResourceNameMax) return false;
     if (entry.offset > indexOffset || entry.size > indexOffset - entry.offset) return false;
     entry.name.assign(name, nameLength);
     entries.push_back(std::move(entry));
@@ -70,7 +71,7 @@ std::string makeResourceIndex(uint64_t dataEnd, const std::vector<ResourceEntry>
   std::string out;
   for (const ResourceEntry& entry : entries) {
     writeU32(out, entry.id);
-    writeU32(out, 0);
+    writeU32(out, entry.checksum);
     writeU64(out, entry.offset);
     writeU64(out, entry.size);
     char name[kResourceNameMax + 1] = {};

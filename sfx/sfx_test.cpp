@@ -1,0 +1,191 @@
+// Runs the real self-extractor on good, damaged and hostile archives.
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/ExecutableResources.h"
+#include "sfx/SfxArchive.h"
+#include "tools/jex-pack/Packing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string path{};
+  std::string content{};
+  mode_t type = AE_IFREG;
+  std::string linkTarget{};  // symlink target, or hard link target with type 0
+};
+
+std::string tarOf(const std::vector<Entry>& entries) {
+  std::string out;
+  archive* writer = archive_write_new();
+  archive_write_set_format_pax_restricted(writer);
+  archive_write_add_filter_zstd(writer);
+  archive_write_set_bytes_in_last_block(writer, 1);
+  archive_write_open(
+      writer, &out, nullptr,
+      [](archive*, void* o, const void* d, size_t n) -> la_ssize_t {
+        static_cast<std::string*>(o)->append(static_cast<const char*>(d), n);
+        return la_ssize_t(n);
+      },
+      nullptr);
+  for (const Entry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.path.c_str());
+    if (e.type == 0) {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_hardlink(entry, e.linkTarget.c_str());
+    } else {
+      archive_entry_set_filetype(entry, e.type);
+      if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.linkTarget.c_str());
+      archive_entry_set_size(entry, la_int64_t(e.content.size()));
+    }
+    archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
+    archive_write_header(writer, entry);
+    if (!e.content.empty()) archive_write_data(writer, e.content.data(), e.content.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(writer);
+  archive_write_free(writer);
+  return out;
+}
+
+class SfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/jex-sfx-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directory(work_);
+    std::string error;
+    ASSERT_TRUE(pack::readFile(SFX_PROGRAM, stub_, error)) << error;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Writes the self-extractor into the work directory and runs it there without arguments.
+  int run(const std::string& image) {
+    const fs::path program = work_ / "package.exe";
+    std::ofstream(program, std::ios::binary) << image;
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string command = "cd '" + work_.string() + "' && ./package.exe 2>'" + (root_ / "stderr").string() + "'";
+    int status = std::system(command.c_str());
+    fs::remove(program);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string stderrText() { return read(root_ / "stderr"); }
+  std::vector<std::string> workEntries() {
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(work_)) names.push_back(fs::relative(e.path(), work_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Everything in the test's directory outside work/, apart from the stderr capture.
+  std::vector<std::string> outsideEntries() {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(root_)) {
+      std::string name = e.path().filename().string();
+      if (name != "work" && name != "stderr") names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path root_;
+  fs::path work_;
+  std::string stub_;
+};
+
+TEST_F(SfxTest, UnpacksADirectoryMadeByJexPack) {
+  fs::path source = root_ / "source";
+  fs::create_directories(source / "de");
+  std::ofstream(source / "config.ini") << "[Device]\nVendor=Talvern\n";
+  std::ofstream(source / "de" / "lang.so", std::ios::binary) << std::string(100000, '\x7f');
+  std::string archive, error;
+  ASSERT_TRUE(pack::makeArchive(source.string(), archive, error)) << error;
+  fs::remove_all(source);
+
+  EXPECT_EQ(run(pack::makeSelfExtractor(stub_, archive)), 0) << stderrText();
+  EXPECT_EQ(workEntries(), (std::vector<std::string>{"config.ini", "de", "de/lang.so"}));
+  EXPECT_EQ(read(work_ / "config.ini"), "[Device]\nVendor=Talvern\n");
+  EXPECT_EQ(read(work_ / "de" / "lang.so"), std::string(100000, '\x7f'));
+}
+
+TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
+  const std::string archive = tarOf({{"config.ini", std::string(5000, 'a')}, {"Updater.so", std::string(70000, 'b')}});
+  struct Case {
+    const char* name;
+    std::string image;
+    const char* message;
+  };
+  const std::string image = pack::makeSelfExtractor(stub_, archive);
+  std::vector<Case> cases{
+      {"no archive", stub_, "no archive is attached"},
+      {"file cut short", image.substr(0, image.size() - 100), "no archive is attached"},
+  };
+  // A damaged byte inside an archive whose index still holds the original checksum.
+  std::string corrupted = image;
+  corrupted[stub_.size() + archive.size() / 2] ^= 0x55;
+  cases.push_back({"corrupt byte", corrupted, "checksum mismatch"});
+  // An archive cut short, indexed without a checksum: the decompressor notices.
+  std::string cut = archive.substr(0, archive.size() / 2);
+  platform::ResourceEntry entry{sfx::kArchiveResourceId, sfx::kArchiveResourceName, 0, stub_.size(), cut.size()};
+  cases.push_back({"archive cut short", stub_ + cut + platform::makeResourceIndex(stub_.size() + cut.size(), {entry}),
+                   "corrupt or truncated archive"});
+  std::string garbage(4096, 'g');
+  platform::ResourceEntry junk{sfx::kArchiveResourceId, sfx::kArchiveResourceName, 0, stub_.size(), garbage.size()};
+  cases.push_back({"not an archive", stub_ + garbage + platform::makeResourceIndex(stub_.size() + garbage.size(), {junk}),
+                   "archive"});
+
+  for (const Case& c : cases) {
+    EXPECT_NE(run(c.image), 0) << c.name;
+    EXPECT_NE(stderrText().find(c.message), std::string::npos) << c.name << ": " << stderrText();
+    EXPECT_TRUE(outsideEntries().empty()) << c.name;
+    fs::remove_all(work_);
+    fs::create_directory(work_);
+  }
+}
+
+TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
+  std::vector<std::pair<const char*, std::vector<Entry>>> cases{
+      {"parent", {{"../escaped", "x"}}},
+      {"nested parent", {{"sub/../../escaped", "x"}}},
+      {"absolute", {{(root_ / "escaped").string(), "x"}}},
+      {"symlink", {{"link", "", AE_IFLNK, root_.string()}, {"link/escaped", "x"}}},
+      {"hard link", {{"ok", "x"}, {"hard", "", 0, (root_ / "stderr").string()}}},
+      {"device", {{"dev", "", AE_IFCHR}}},
+  };
+  for (auto& [name, entries] : cases) {
+    const std::string image = pack::makeSelfExtractor(stub_, tarOf(entries));
+    EXPECT_NE(run(image), 0) << name;
+    EXPECT_NE(stderrText().find("refused entry"), std::string::npos) << name << ": " << stderrText();
+    EXPECT_TRUE(outsideEntries().empty()) << name;
+    EXPECT_FALSE(fs::exists(root_ / "escaped")) << name;
+    fs::remove_all(work_);
+    fs::create_directory(work_);
+  }
+}
+
+TEST_F(SfxTest, LeadingDotPathsStayInside) {
+  const std::string image =
+      pack::makeSelfExtractor(stub_, tarOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
+  EXPECT_EQ(run(image), 0) << stderrText();
+  EXPECT_EQ(read(work_ / "a" / "b.txt"), "b");
+}
+
+}  // namespace
