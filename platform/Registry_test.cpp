@@ -258,7 +258,8 @@ TEST_F(RegistryTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
     int reads = 0;
     while (read(stopReading[0], &byte, 1) < 0 && errno == EAGAIN) {
       RegValue value;
-      if (registry.queryValue(kTalvern, L"padding", value) != 0) _exit(1);
+      int rc = registry.queryValue(kTalvern, L"padding", value);
+      if (rc != 0) _exit(100 + rc);
       ++reads;
     }
     _exit(reads > 0 ? 0 : 2);
@@ -287,7 +288,8 @@ TEST_F(RegistryTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
   close(stopReading[1]);
   int status = 0;
   ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw a failed read";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader saw a failed read (status 1) or read nothing (2)";
 
   for (int w = 0; w < kWriters; ++w) {
     for (int i = 0; i < kValuesEach; ++i) {
