@@ -1,0 +1,89 @@
+// Whether a device fits the package (it answers, its vendor and product identifiers, its model),
+// and the enumeration that keeps the devices that fit.
+#include <algorithm>
+#include <optional>
+
+#include "Common/JEXOptions.h"
+#include "Updater/DeviceCommands.h"
+#include "Updater/DeviceExchange.h"
+#include "Updater/DeviceIdentifiers.h"
+#include "Updater/ISDUpdater.h"
+#include "Updater/PackageConfig.h"
+#include "Updater/UpdaterTrace.h"
+
+namespace {
+
+constexpr int32_t kNetworkDevice = 1;
+
+}  // namespace
+
+bool ISDUpdater::isCompatibleDevice(JEXOptions* options, JEXDevice* device, int32_t* status) {
+  UpdaterTrace trace(L"ISDUpdater::isCompatibleDevice(): ");
+  PackageConfig config(*options);
+  const bool network = device->getType() == kNetworkDevice;
+  const auto reject = [&](int32_t value, const std::wstring& text) {
+    if (status != nullptr) *status = value;
+    trace.message(text);
+    return false;
+  };
+  // The status of a device that answers but does not fit the package.
+  const int32_t misfit = network ? 3 : 10;
+
+  if (!target().verifyDevice(device)) return reject(network ? 2 : 9, L"Unable to verify device");
+  trace.message(L"Verifying device=" + device->getName());
+
+  const std::optional<bool> verifyIdentifiers = config.switchValue(L"VerifyPIDVID");
+  if (!verifyIdentifiers) return reject(misfit, L"No value for VerifyPIDVID in the package configuration");
+  if (*verifyIdentifiers) {
+    trace.message(L"VerifyPIDVID=TRUE");
+    const std::optional<DeviceIdentifiers> identifiers =
+        readIdentifiers(sendCommand(target(), device, kIdentifierQuery));
+    if (!identifiers) return reject(misfit, L"Unable to read VID and PID from the Device");
+    const std::wstring vendor = upperCased(identifiers->vendor);
+    const std::wstring product = upperCased(identifiers->product);
+    const std::optional<std::wstring> packageVendor = config.firstValue(L"VID");
+    if (!packageVendor || upperCased(*packageVendor) != vendor) return reject(3, L"Envalid VID (" + vendor + L")");
+    const std::vector<std::wstring> products = config.values(L"PIDs");
+    const bool productAccepted = std::any_of(products.begin(), products.end(),
+                                             [&](const std::wstring& item) { return upperCased(item) == product; });
+    if (!productAccepted) return reject(misfit, L"Envalid PID (" + product + L")");
+  }
+
+  const std::optional<bool> matchModel = config.switchValue(L"ExactModelMatch");
+  if (!matchModel) return reject(misfit, L"No value for ExactModelMatch in the package configuration");
+  if (*matchModel) {
+    trace.message(L"ExactModelMatch=TRUE");
+    const std::wstring version = readDeviceVersion(*options, *device);
+    const std::wstring model = version.substr(0, version.find(L'_'));
+    const std::optional<std::wstring> packageModel = config.firstValue(L"ModelName");
+    if (!packageModel || upperCased(*packageModel) != model) return reject(misfit, L"Envalid Model Name (" + model + L")");
+  }
+  return true;
+}
+
+int32_t ISDUpdater::enumerateCompatibleDevices(JEXOptions* options, DevicePointerArray* devices,
+                                               IpAddressArray* addresses) {
+  UpdaterTrace trace(L"ISDUpdater::enumerateCompatibleDevices(): ");
+  if (devices == nullptr) return 0;
+  IComTarget& comm = target();
+  DevicePointerArray* found = nullptr;
+  comm.createDeviceList(&found);
+  if (found != nullptr) comm.enumerateDevices(found, addresses);
+  if (found == nullptr || found->empty()) trace.message(L"Unable to find any devices");
+  if (found == nullptr) return 0;
+  for (JEXDevice* device : *found) {
+    if (device == nullptr) continue;
+    if (!comm.verifyDevice(device)) {
+      trace.message(L"Unable to verify device");
+      continue;
+    }
+    int32_t status = 0;
+    if (!isCompatibleDevice(options, device, &status)) continue;
+    const std::wstring version = readDeviceVersion(*options, *device);
+    auto* kept = new JEXDevice(*device);
+    kept->setCurrVer(version);
+    devices->push_back(kept);
+  }
+  comm.destroyDeviceList(&found);
+  return 0;
+}
