@@ -4,9 +4,12 @@
 // the umask: 0666 for files, 0777 for objects that are searched like directories.
 #include <cstdint>
 
+class OsVersion;
+
 struct SecurityDescriptor {
   uint32_t filePermissions = 0666;
   uint32_t objectPermissions = 0777;
+  // Containers made inside a container get the same access.
   bool containerInherit = false;
 };
 
@@ -19,17 +22,22 @@ struct SecurityAttributes {
 
 class Security {
  public:
-  Security();
   virtual ~Security() = 0;
   Security(const Security&) = delete;
   Security& operator=(const Security&) = delete;
 
   virtual SecurityAttributes* getSecurityAttributes();
-  // Writes the access list onto an existing object: a file descriptor here, for both forms.
+  // Write the descriptor's permissions onto an existing object, given as an open file
+  // descriptor: a kernel object (file or directory), or the file that holds a registry key.
+  // Nothing when the platform has no per-object access lists.
   virtual void doApply(int objectHandle);
   virtual void doApplyRegistryKey(int keyHandle);
 
  protected:
+  // Supported when the module's OsVersion reports the NT platform.
+  Security();
+  explicit Security(const OsVersion& version);
+
   SecurityAttributes attributes_;
   bool supported_;
 };
