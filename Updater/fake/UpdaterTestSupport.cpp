@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Common/LoggerTesting.h"
@@ -25,8 +26,14 @@ int32_t RsrcMgr::createDirs() {
 
 namespace {
 
+// The system's temporary directory as the process found it, before any test pointed TEMP elsewhere.
+const fs::path& systemTemp() {
+  static const fs::path temp = fs::temp_directory_path();
+  return temp;
+}
+
 fs::path makeRoot() {
-  std::string pattern = (fs::temp_directory_path() / "jex-updater-XXXXXX").string();
+  std::string pattern = (systemTemp() / "jex-updater-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path root = pattern;
   setenv("JEX_REGISTRY", (root / "registry.reg").c_str(), 1);
@@ -93,6 +100,11 @@ std::vector<std::string> UpdaterTestWorld::messagesOf(const std::string& traceNa
     if (message.compare(0, traceName.size(), traceName) == 0) texts.push_back(message.substr(traceName.size()));
   }
   return texts;
+}
+
+std::string UpdaterTestWorld::logText() const {
+  std::ifstream file(root / "JEXlog.txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void UpdaterTestWorld::clearLog() const { std::ofstream(root / "JEXlog.txt", std::ios::trunc); }

@@ -30,6 +30,8 @@ class UpdaterTestWorld {
   std::vector<std::string> updaterMessages() const;
   // The texts that followed `traceName` in the messages, in order.
   std::vector<std::string> messagesOf(const std::string& traceName) const;
+  // The whole log file.
+  std::string logText() const;
   void clearLog() const;
 
   int64_t nowSeconds() { return clock.tickCount() / 1000; }
