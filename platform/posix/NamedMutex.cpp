@@ -233,12 +233,11 @@ int openLockFile(const std::string& path, bool everyone) {
   return -1;
 }
 
-// Whether the path still names the file locked through fd: a lock on a file that was
-// removed or replaced excludes nobody who opens the name now.
-bool stillNamesFile(int fd, const std::string& path) {
-  struct stat opened {}, named {};
-  if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
-  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// Whether the lock file still has its name: a lock on a file that was removed, or replaced
+// by a rename, excludes nobody who opens the name now.
+bool stillLinked(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
 NamedMutex::WaitResult lockFile(int fd, bool infinite, SteadyClock::time_point deadline) {
@@ -329,7 +328,7 @@ NamedMutex::WaitResult PosixNamedMutex::lockForClaimant(std::unique_lock<std::mu
     lock.unlock();
     WaitResult result = lockFile(fd, infinite, deadline);
     int error = errno;
-    bool current = result != WaitResult::Acquired || stillNamesFile(fd, state.path);
+    bool current = result != WaitResult::Acquired || stillLinked(fd);
     if (!current) unlockFile(fd);
     lock.lock();
     if (current) {
