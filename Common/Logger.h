@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,14 +42,24 @@ extern LoggerComponent logCommInterface;  // "CommInterface"
 
 class BasicLogger {
  public:
+  // Configuration values live this long in the cache.
+  static constexpr uint32_t kCacheMaxAgeMs = 5000;
+
+  // A bare file name (no '/') is placed at the root of the system drive. When the lock
+  // cannot be made, logging is disabled for the module and this instance never writes.
   BasicLogger(const std::wstring& path, int32_t nameWidth);
   virtual ~BasicLogger();
   BasicLogger(const BasicLogger&) = delete;
   BasicLogger& operator=(const BasicLogger&) = delete;
 
+  // Composes and appends one line under the lock. Callers test isEnabled first; a failure
+  // loses the line and never reaches the caller.
   virtual void log(const LoggerComponent& component, int32_t level, const std::wstring& text);
   virtual void log(const LoggerComponent& component, int32_t level, const wchar_t* text);
+  // Deletes the log file while holding the lock.
   virtual void clearLog();
+  // Answers "startLog" (-1 when the log file can be opened for reading, else 0); every other
+  // name keeps its default.
   virtual void getConfigValue(const std::wstring& name, int32_t& value, int32_t defaultValue);
   virtual void onLogFileMissing();
   virtual std::wstring getLinePrefix(const LoggerComponent& component, int32_t level, const wchar_t* text);
@@ -59,27 +70,34 @@ class BasicLogger {
   static BasicLogger* getInstance();
 
   bool isEnabled(const LoggerComponent& component, int32_t level);
+  // A value younger than maxAgeMs ticks comes from the cache, else from getConfigValue.
   void getCachedValue(const std::wstring& name, int32_t& value, int32_t defaultValue, uint32_t maxAgeMs);
+  // The calling thread's indentation.
   void incrementDepth();
   void decrementDepth();
   int32_t getDepth();
   const std::wstring& getPath() const { return path_; }
 
  private:
+  std::wstring composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text,
+                           bool clockTime, bool processId, bool threadId);
+  void appendToFile(const std::wstring& line);
+
   std::unique_ptr<Mutex> lock_;
   std::wstring path_;
   int32_t nameWidth_;
   CriticalSection depthSection_;
   std::map<uint32_t, int32_t> depths_;
   SecurityEveryone security_{false};
-  CriticalSection cacheSection_;
-  std::map<std::wstring, std::pair<int32_t, uint32_t>> cache_;
+  std::mutex cacheMutex_;
+  std::map<std::wstring, std::pair<int32_t, uint32_t>, std::less<>> cache_;
 };
 
 // Reads the switch, makes the module's instance and registers it. `logger` receives the new
 // instance, or nullptr when one was registered already (the caller then destroys nothing).
 void createLogger(BasicLogger*& logger);
 
+// Entry and exit lines of a traced function, and its messages, at one indentation.
 class FunctionTrace {
  public:
   FunctionTrace(BasicLogger* logger, const LoggerComponent& component, const std::wstring& traceName,
