@@ -1,0 +1,26 @@
+#include "platform/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(CommandLine, DecodesWithTheUsersLocaleAndLeavesTheProcessLocaleAlone) {
+  std::setlocale(LC_ALL, "C");
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const char* argv[] = {"/opt/jex", "-d", "Dr\xc3\xbc" "cker,b", "bad\xff"};
+  std::vector<std::wstring> args = wideArguments(4, argv);
+  unsetenv("LC_ALL");
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[0], L"/opt/jex");
+  EXPECT_EQ(args[2], L"Dr\u00fc" L"cker,b");
+  EXPECT_EQ(args[3], L"bad\ufffd");
+  EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), "C");
+}
+
+}  // namespace
+}  // namespace platform

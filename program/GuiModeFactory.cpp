@@ -1,0 +1,3 @@
+#include "program/GuiModeFactory.h"
+
+IUpdateMode* createGuiMode(int32_t) { return nullptr; }

@@ -1,0 +1,215 @@
+// The staging operations of RsrcMgr (the record part lives in Common/RsrcMgr.cpp). Only the
+// program stages; the updater library merely asks the record where the packages lie.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Common/Logger.h"
+#include "Common/RecordTrace.h"
+#include "Common/RsrcMgr.h"
+#include "platform/Directory.h"
+#include "platform/Environment.h"
+#include "platform/ExecutableResources.h"
+#include "platform/FileSystem.h"
+#include "platform/OutputFile.h"
+#include "platform/Process.h"
+#include "platform/SystemError.h"
+#include "program/StagingSettings.h"
+
+namespace {
+
+// The environment buffer of the staging root: longer values are refused.
+constexpr size_t kTempBufferChars = 261;
+
+std::wstring number(uint32_t value) { return std::to_wstring(value); }
+
+std::wstring withSeparator(std::wstring dir) {
+  if (dir.empty() || dir.back() != L'/') dir += L'/';
+  return dir;
+}
+
+std::unique_ptr<platform::ExecutableResources> openImage() {
+  const std::wstring& path = stagingSettings().imagePath;
+  return platform::ExecutableResources::open(path.empty() ? platform::ExecutableResources::ownImagePath() : path);
+}
+
+}  // namespace
+
+StagingSettings& stagingSettings() {
+  static StagingSettings settings;
+  return settings;
+}
+
+uint32_t embeddedPackageSize(uint32_t id) {
+  auto image = openImage();
+  const platform::ResourceEntry* entry = image ? image->find(id) : nullptr;
+  if (entry == nullptr || entry->size > UINT32_MAX) return 0;
+  return static_cast<uint32_t>(entry->size);
+}
+
+int32_t RsrcMgr::initialize(uint32_t commonSize, uint32_t packageSize) {
+  RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::initialize: "; });
+  int32_t rc = createDirs();
+  if (rc != 0) {
+    trace.logMessage(L"Unable to create resource directories in system temp directory.");
+    return rc;
+  }
+  struct Package {
+    const wchar_t* file;
+    std::wstring dir;
+    uint32_t id;
+    uint32_t size;
+    const wchar_t* name;
+  };
+  for (const Package& package : {Package{L"common.exe", commonPath_, 402, commonSize, L"Common"},
+                                 Package{L"package.exe", packagePath_, 401, packageSize, L"Package"}}) {
+    const std::wstring name = package.name;
+    if ((rc = extractSfxFromRsrc(package.file, package.dir, package.id, package.size)) != 0) {
+      trace.logMessage(L"Error in extracting '" + name + L"' SFX file from resource.");
+      return rc;
+    }
+    if ((rc = runSfx(package.file, package.dir)) != 0) {
+      trace.logMessage(L"Error in executing '" + name + L"' SFX package.");
+      return rc;
+    }
+    if ((rc = cleanSfx(package.file, package.dir)) != 0) {
+      trace.logMessage(L"Error cleaning '" + name + L"' SFX package.");
+      return rc;
+    }
+  }
+  trace.logMessage(L"Resource initialization successful!");
+  return 0;
+}
+
+int32_t RsrcMgr::createDirs() {
+  RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::createDirs: "; });
+  std::optional<std::wstring> temp = platform::getEnvironmentVariable(L"TEMP");
+  if (!temp) {
+    // The variable is unset or empty: the system's "not found".
+    trace.logMessage(L"Error retrieving environment variable: Err code=" + number(ENOENT));
+    return 4;
+  }
+  if (temp->size() >= kTempBufferChars) {
+    trace.logMessage(L"Error retrieving environment variable: Path buffer too small.");
+    return 4;
+  }
+  purgeStaleDirs(*temp);
+
+  const int32_t stamp = static_cast<int32_t>(std::time(nullptr));
+  root_ = *temp + L"/" + L"JEX_" + std::to_wstring(stamp) + L"/";
+  packagePath_ = root_ + L"Package/";
+  commonPath_ = root_ + L"Common/";
+
+  struct Step {
+    const std::wstring& path;
+    const wchar_t* message;
+  };
+  for (const Step& step : {Step{root_, L"Error creating JEX temp directory: Err code="},
+                           Step{packagePath_, L"Error creating Package directory: Err code="},
+                           Step{commonPath_, L"Error creating common directory: Err code="}}) {
+    if (int error = platform::createPrivateDirectory(step.path); error != 0) {
+      trace.logMessage(step.message + number(static_cast<uint32_t>(error)));
+      return 4;
+    }
+  }
+  trace.logMessage(L"Temporary directories created successfully!");
+  return 0;
+}
+
+void RsrcMgr::purgeStaleDirs(std::wstring temp) {
+  std::vector<platform::DirectoryEntry> entries;
+  if (platform::listDirectory(temp, entries) != 0) return;
+  std::vector<std::wstring> stale;
+  for (const platform::DirectoryEntry& entry : entries) {
+    if (entry.name[0] == L'.' || !entry.isDirectory) continue;
+    if (entry.name.find(L"JEX_") != std::wstring::npos) stale.push_back(temp + L"/" + entry.name);
+  }
+  for (const std::wstring& dir : stale) deleteTree(dir);
+}
+
+int32_t RsrcMgr::deleteTree(std::wstring dir) { return platform::removeTree(dir); }
+
+int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_t id, uint32_t size) {
+  RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::extractSfxFromRsrc: "; });
+  if (size == 0) {
+    trace.logMessage(L"Error: SFX Size is 0!");
+    return 3;
+  }
+  auto image = openImage();
+  const platform::ResourceEntry* resource = image ? image->find(id) : nullptr;
+  if (resource == nullptr) {
+    trace.logMessage(L"Error: Unable to find resource: RsrcID=" + number(id) + L", Err code=" +
+                     number(static_cast<uint32_t>(platform::lastError())));
+    return 2;
+  }
+  const uint8_t* data = image->data(*resource);
+  if (data == nullptr) {
+    trace.logMessage(L"Error: Unable to load resource: RsrcID=" + number(id) + L", Err code=" +
+                     number(static_cast<uint32_t>(platform::lastError())));
+    return 2;
+  }
+  // Never more bytes than the resource holds: they would come from whatever follows it.
+  if (size > resource->size) {
+    trace.logMessage(L"Error: Unable to lock resource: RsrcID=" + number(id));
+    return 2;
+  }
+
+  const std::wstring path = withSeparator(dir) + name;
+  platform::OutputFile file;
+  if (file.create(path) != 0) {
+    trace.logMessage(L"Error: Unable to open resource output file: Path=" + path);
+    return 3;
+  }
+  if (int error = file.write(data, size); error != 0) {
+    trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
+                     number(static_cast<uint32_t>(error)));
+    return 3;
+  }
+  if (int error = file.close(); error != 0) {
+    trace.logMessage(L"Error: Unable to close resource output file: Path=" + path + L", error=" +
+                     number(static_cast<uint32_t>(error)));
+    return 3;
+  }
+  trace.logMessage(L"SFX written to file successfully!");
+  return 0;
+}
+
+int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
+  RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::runSfx: "; });
+  dir = withSeparator(dir);
+  const std::wstring path = dir + name;
+  std::unique_ptr<platform::Process> process = platform::Process::spawn(path, dir);
+  if (!process) {
+    trace.logMessage(L"Error: Unable to create SFX process: err=" +
+                     number(static_cast<uint32_t>(platform::lastError())));
+    return 5;
+  }
+  switch (process->wait(stagingSettings().sfxTimeLimitMs)) {
+    case platform::Process::WaitResult::Exited:
+      break;
+    case platform::Process::WaitResult::Timeout:
+      // The self-extractor keeps running; only our handle on it goes.
+      trace.logMessage(L"Error: Timeout reached while waiting for SFX process to complete.");
+      return 6;
+    case platform::Process::WaitResult::Failed:
+      trace.logMessage(L"Error: Error occurred while waiting for SFX process to complete.");
+      return 5;
+  }
+  if (int error = process->close(); error != 0) {
+    trace.logMessage(L"Error: Unable to close SFX process handle: err=" + number(static_cast<uint32_t>(error)));
+    return 5;
+  }
+  trace.logMessage(L"SFX execution completed successfully!");
+  return 0;
+}
+
+int32_t RsrcMgr::cleanSfx(std::wstring name, std::wstring dir) {
+  RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::cleanSfx: "; });
+  if (platform::deleteFile(withSeparator(dir) + name) != 0) {
+    // Staging goes on: the leftover goes with the whole staging directory at a later purge.
+    trace.logMessage(L"Error: Unable to remove SFX from temp directory");
+    return 0;
+  }
+  trace.logMessage(L"SFX cleaning completed successfully!");
+  return 0;
+}

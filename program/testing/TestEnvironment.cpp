@@ -1,0 +1,153 @@
+#include "program/testing/TestEnvironment.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Registry.h"
+#include "tools/jex-pack/Packing.h"
+
+extern char** environ;
+
+namespace testing_env {
+
+TestEnvironment::TestEnvironment() {
+  char pattern[] = "/tmp/jex-program-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  fs::create_directories(temp());
+  fs::create_directories(root_ / "profile");
+  const std::map<std::string, std::string> variables{{"JEX_REGISTRY", registryFile().string()},
+                                                     {"TEMP", temp().string()},
+                                                     {"ALLUSERSPROFILE", (root_ / "profile").string()}};
+  for (const auto& [name, value] : variables) {
+    const char* old = std::getenv(name.c_str());
+    saved_[name] = {old != nullptr, old != nullptr ? old : ""};
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+TestEnvironment::~TestEnvironment() {
+  for (const auto& [name, old] : saved_) {
+    if (old.first) {
+      setenv(name.c_str(), old.second.c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void TestEnvironment::setDword(const std::wstring& key, const std::wstring& name, uint32_t value) {
+  ASSERT_EQ(platform::Registry(registryFile().string()).setValue(key, name, platform::RegValue::dword(value)), 0);
+}
+
+std::vector<std::string> TestEnvironment::logMessages() const {
+  std::vector<std::string> messages;
+  std::istringstream lines(readFile(logFile()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "2009/03/05-14:07:09.042 " + component padded to 25 + " " + indentation + message
+    std::string message = line.size() > 50 ? line.substr(50) : std::string();
+    const size_t start = message.find_first_not_of(' ');
+    messages.push_back(start == std::string::npos ? std::string() : message.substr(start));
+  }
+  return messages;
+}
+
+bool TestEnvironment::logContains(const std::string& text) const {
+  return readFile(logFile()).find(text) != std::string::npos;
+}
+
+std::vector<std::string> TestEnvironment::tempEntries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fs::path TestEnvironment::packProgram(const fs::path& packageDir, const fs::path& commonDir, const std::string& name) {
+  pack::ProgramParts parts;
+  std::string error;
+  EXPECT_TRUE(pack::readFile(JEX_RUNTIME, parts.runtime, error)) << error;
+  EXPECT_TRUE(pack::readFile(SFX_PROGRAM, parts.sfx, error)) << error;
+  parts.packageDir = packageDir.string();
+  parts.commonDir = commonDir.string();
+  const fs::path out = root_ / name;
+  EXPECT_TRUE(pack::packProgram(parts, out.string(), error)) << error;
+  return out;
+}
+
+int TestEnvironment::run(const fs::path& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment, std::string* output,
+                         const std::string& argument0) {
+  std::vector<std::string> argv{argument0.empty() ? program.string() : argument0};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argvPointers;
+  for (std::string& argument : argv) argvPointers.push_back(argument.data());
+  argvPointers.push_back(nullptr);
+
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : environment) variables[name] = value;
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : variables) envText.push_back(name + "=" + value);
+  std::vector<char*> envPointers;
+  for (std::string& entry : envText) envPointers.push_back(entry.data());
+  envPointers.push_back(nullptr);
+
+  const fs::path stdoutFile = root_ / "stdout.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output != nullptr) *output = readFile(stdoutFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void runIsolated(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    body();
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the isolated part failed (see above)";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testing_env
