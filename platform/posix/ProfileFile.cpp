@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <unordered_set>
-#include <vector>
 
 #include "platform/Text.h"
 
@@ -72,7 +72,8 @@ class FileSource : public ByteSource {
 // A byte sequence that does not decode gives U+FFFD and decoding resumes after its first byte.
 class CharReader {
  public:
-  explicit CharReader(ByteSource& source) : source_(source), buffer_(kChunkSize) {
+  explicit CharReader(ByteSource& source)
+      : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {
     ensure(3);
     if (startsWith("\xEF\xBB\xBF")) {
       pos_ += 3;
@@ -96,16 +97,16 @@ class CharReader {
   size_t available() const { return end_ - pos_; }
   uint32_t at(size_t i) const { return static_cast<uint8_t>(buffer_[pos_ + i]); }
   bool startsWith(std::string_view prefix) const {
-    return available() >= prefix.size() && std::memcmp(&buffer_[pos_], prefix.data(), prefix.size()) == 0;
+    return available() >= prefix.size() && std::memcmp(buffer_.get() + pos_, prefix.data(), prefix.size()) == 0;
   }
 
   // At least `count` bytes buffered, unless the source ends first.
   void ensure(size_t count) {
     while (available() < count && !ended_) {
-      std::memmove(buffer_.data(), buffer_.data() + pos_, available());
+      std::memmove(buffer_.get(), buffer_.get() + pos_, available());
       end_ -= pos_;
       pos_ = 0;
-      size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+      size_t got = source_.read(buffer_.get() + end_, kChunkSize - end_);
       if (got == 0) ended_ = true;
       end_ += got;
     }
@@ -167,7 +168,7 @@ class CharReader {
   }
 
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool ended_ = false;
