@@ -3,17 +3,17 @@
 //   factory=null   DllGetUpdateMode returns no object
 //   init=N         initialize returns N (default 0)
 //   exec=N         executeUpdateMode returns N (default 0)
-//   release=fail   the program's unloading of this library fails afterwards
-// When JEX_TEST_REPORT names a file, executeUpdateMode writes what it was given there:
-//   config=<path> / package=<path> / common=<path> / appMode=<n>, one per line.
+//   release=fail   the program's unloading of this library fails afterwards (needs
+//                  TestUpdateModeHolder.so beside it)
+// It shares no code with the program (no foundation library), and is built so that the loader
+// can really unload it: C++ "unique" symbols would pin it in memory and make every unload
+// succeed.
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
+#include <cstring>
 
-#include "Common/JEXOptions.h"
-#include "platform/Text.h"
 #include "program/IUpdateMode.h"
 
 namespace {
@@ -27,31 +27,33 @@ struct Choice {
 
 Choice choice() {
   Choice c;
-  const char* text = std::getenv("JEX_TEST_UPDATE_MODE");
-  std::string spec = text != nullptr ? text : "";
-  size_t start = 0;
-  while (start < spec.size()) {
-    size_t comma = spec.find(',', start);
-    if (comma == std::string::npos) comma = spec.size();
-    const std::string item = spec.substr(start, comma - start);
-    if (item == "factory=null") c.factoryNull = true;
-    if (item == "release=fail") c.releaseFails = true;
-    if (item.rfind("init=", 0) == 0) c.init = std::atoi(item.c_str() + 5);
-    if (item.rfind("exec=", 0) == 0) c.exec = std::atoi(item.c_str() + 5);
-    start = comma + 1;
+  const char* spec = std::getenv("JEX_TEST_UPDATE_MODE");
+  for (const char* item = spec; item != nullptr && *item != '\0';) {
+    const char* end = std::strchr(item, ',');
+    const size_t length = end != nullptr ? size_t(end - item) : std::strlen(item);
+    if (length == 12 && std::strncmp(item, "factory=null", 12) == 0) c.factoryNull = true;
+    if (length == 12 && std::strncmp(item, "release=fail", 12) == 0) c.releaseFails = true;
+    if (std::strncmp(item, "init=", 5) == 0) c.init = std::atoi(item + 5);
+    if (std::strncmp(item, "exec=", 5) == 0) c.exec = std::atoi(item + 5);
+    item = end != nullptr ? end + 1 : nullptr;
   }
   return c;
 }
 
-// Drops every reference this library's loader handle stands for, while keeping the code mapped
-// (it is running): the program's own unload of the handle then fails as "not open".
+// Makes the program's later unload of this library fail, as the loader's "shared object not
+// open": a holder library that depends on this one keeps it in memory (its code is running),
+// and the one direct load the program made is given back here, before the program does.
 void breakLoaderHandle() {
   Dl_info info;
   if (dladdr(reinterpret_cast<void*>(&breakLoaderHandle), &info) == 0) return;
-  void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  if (self == nullptr) return;
-  dlclose(self);
-  dlclose(self);
+  char holder[4096];
+  const char* slash = std::strrchr(info.dli_fname, '/');
+  const int directory = slash != nullptr ? int(slash - info.dli_fname + 1) : 0;
+  std::snprintf(holder, sizeof holder, "%.*sTestUpdateModeHolder.so", directory, info.dli_fname);
+  void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (self == nullptr || dlopen(holder, RTLD_NOW) == nullptr) return;
+  dlclose(self);  // gives back the reference taken just now
+  dlclose(self);  // gives back the program's
 }
 
 class TestUpdateMode : public IUpdateMode {
@@ -61,16 +63,7 @@ class TestUpdateMode : public IUpdateMode {
     if (choice_.releaseFails) breakLoaderHandle();
   }
   int32_t initialize(JEXOptions*) override { return choice_.init; }
-  int32_t executeUpdateMode(JEXOptions* options) override {
-    if (const char* report = std::getenv("JEX_TEST_REPORT")) {
-      std::ofstream out(report);
-      out << "config=" << platform::toUtf8(options->getConfigIniPath()) << "\n"
-          << "package=" << platform::toUtf8(options->getPackagePath()) << "\n"
-          << "common=" << platform::toUtf8(options->getCommonPath()) << "\n"
-          << "appMode=" << options->getAppMode() << "\n";
-    }
-    return choice_.exec;
-  }
+  int32_t executeUpdateMode(JEXOptions*) override { return choice_.exec; }
   IUpdater* getUpdater() override { return nullptr; }
 
  private:
@@ -80,6 +73,6 @@ class TestUpdateMode : public IUpdateMode {
 }  // namespace
 
 extern "C" IUpdateMode* DllGetUpdateMode() {
-  Choice c = choice();
+  const Choice c = choice();
   return c.factoryNull ? nullptr : new TestUpdateMode(c);
 }
