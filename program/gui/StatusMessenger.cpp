@@ -1,0 +1,42 @@
+#include "program/gui/StatusMessenger.h"
+
+#include <cstdio>
+
+#include "Common/Logger.h"
+#include "Common/RecordTrace.h"
+#include "platform/Text.h"
+
+namespace {
+
+const wchar_t* statusText(int32_t code) {
+  switch (code) {
+    case 1: return L"ErrorBadFW";
+    case 2: return L"ErrorIPNoPrinter";
+    case 3: return L"ErrorIPWrongPrinter";
+    case 4: return L"ErrorUpdateFailed";
+    case 7: return L"DeviceAlreadyUpToDate";
+    default: return L"Miscellaneous Error";
+  }
+}
+
+}  // namespace
+
+StatusMessenger::StatusMessenger() {
+  RecordTrace trace(logGUIMode, [] { return L"StatusMessenger::StatusMessenger(): "; });
+}
+
+StatusMessenger::~StatusMessenger() {
+  RecordTrace trace(logGUIMode, [] { return L"StatusMessenger::~StatusMessenger(): "; });
+}
+
+void StatusMessenger::displayStatus(std::wstring device, int32_t failure, int32_t code, std::wstring* out) {
+  RecordTrace trace(logGUIMode, [] { return L"StatusMessenger::displayStatus(): "; });
+  device.resize(device.find(L'\0') == std::wstring::npos ? device.size() : device.find(L'\0'));
+  std::wstring line = L"Device: " + device + L", Result: " + (failure != 0 ? L"Failure" : L"Success");
+  if (code != 0) line += std::wstring(L", ErrorCode: ") + statusText(code);
+  if (out != nullptr) *out = line;
+  // The standard output carries UTF-8, as every terminal and pipe on this system expects.
+  const std::string bytes = platform::toUtf8(line) + "\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
