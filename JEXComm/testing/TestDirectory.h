@@ -13,10 +13,14 @@ namespace jexcomm::testing {
 
 class TestDirectory {
  public:
-  TestDirectory() {
+  // Named after the running test, or `name` outside a test.
+  explicit TestDirectory(const std::string& name = "") {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("jexcomm-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::string tag = info != nullptr ? std::string(info->test_suite_name()) + "-" + info->name() : name;
+    for (char& c : tag) {
+      if (c == '/') c = '-';
+    }
+    path_ = systemTemp() / ("jexcomm-" + std::to_string(::getpid()) + "-" + tag);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -32,6 +36,13 @@ class TestDirectory {
   }
 
  private:
+  // The system's temporary directory as the process found it, before a test pointed TEMP at
+  // a directory of its own.
+  static const std::filesystem::path& systemTemp() {
+    static const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    return temp;
+  }
+
   std::filesystem::path path_;
 };
 
