@@ -141,8 +141,8 @@ int replaceHive(const std::string& path, const std::string& text, mode_t mode) {
   return 0;
 }
 
-// The change returns 0 to have the hive written, ENOENT-like errors to leave it, and sets
-// `changed` false when there is nothing to write.
+// A change returns 0, or an error that leaves the hive as it is; it sets `changed` false when
+// the hive needs no rewrite.
 using HiveChange = std::function<int(Hive& hive, bool& changed)>;
 
 int modifyHive(const std::string& path, const HiveChange& change) {
