@@ -75,7 +75,11 @@ class Peer {
     FrameDecoder decoder;
     uint8_t buffer[4096];
     for (int waited = 0; waited < 3000; waited += 10) {
-      if (decoder.next(frame) == FrameDecoder::Status::Frame) return true;
+      FrameView view;
+      if (decoder.next(view) == FrameDecoder::Status::Frame) {
+        frame = {view.type, std::vector<uint8_t>(view.payload.begin(), view.payload.end())};
+        return true;
+      }
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

@@ -114,31 +114,48 @@ const char* describe(HeaderError error) {
   return "unknown error";
 }
 
-void FrameDecoder::feed(std::span<const uint8_t> bytes) {
-  if (error_ != HeaderError::None) return;
-  // Drop what was consumed before the buffer grows, so a long stream stays small.
-  if (offset_ > 0 && offset_ >= buffer_.size() / 2) {
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset_));
-    offset_ = 0;
+std::span<uint8_t> FrameDecoder::space(size_t size) {
+  if (capacity_ - end_ < size) {
+    // Move what is left to the front; grow when that is not enough. Room for several frames
+    // keeps the moves rare.
+    size_t kept = end_ - begin_;
+    if (capacity_ < kept + size) {
+      size_t capacity = std::max(kept + size, 4 * size);
+      auto data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+      if (kept > 0) std::memcpy(data.get(), data_.get() + begin_, kept);
+      data_ = std::move(data);
+      capacity_ = capacity;
+    } else if (kept > 0) {
+      std::memmove(data_.get(), data_.get() + begin_, kept);
+    }
+    begin_ = 0;
+    end_ = kept;
   }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  return std::span<uint8_t>(data_.get() + end_, size);
 }
 
-FrameDecoder::Status FrameDecoder::next(Frame& frame) {
+void FrameDecoder::commit(size_t received) { end_ = std::min(end_ + received, capacity_); }
+
+void FrameDecoder::feed(std::span<const uint8_t> bytes) {
+  if (error_ != HeaderError::None || bytes.empty()) return;
+  std::span<uint8_t> room = space(bytes.size());
+  std::memcpy(room.data(), bytes.data(), bytes.size());
+  commit(bytes.size());
+}
+
+FrameDecoder::Status FrameDecoder::next(FrameView& frame) {
   if (error_ != HeaderError::None) return Status::Error;
   if (buffered() < kHeaderSize) return Status::NeedMore;
-  DecodedHeader decoded = decodeHeader(std::span<const uint8_t, kHeaderSize>(buffer_.data() + offset_, kHeaderSize));
+  DecodedHeader decoded = decodeHeader(std::span<const uint8_t, kHeaderSize>(data_.get() + begin_, kHeaderSize));
   if (decoded.error != HeaderError::None) {
     error_ = decoded.error;
-    buffer_.clear();
-    offset_ = 0;
+    begin_ = end_ = 0;
     return Status::Error;
   }
   if (buffered() - kHeaderSize < decoded.header.length) return Status::NeedMore;
-  const uint8_t* start = buffer_.data() + offset_ + kHeaderSize;
   frame.type = decoded.header.type;
-  frame.payload.assign(start, start + decoded.header.length);
-  offset_ += kHeaderSize + decoded.header.length;
+  frame.payload = std::span<const uint8_t>(data_.get() + begin_ + kHeaderSize, decoded.header.length);
+  begin_ += kHeaderSize + decoded.header.length;
   return Status::Frame;
 }
 

@@ -14,6 +14,7 @@
 // A printer's raw port would print whatever arrives, so this protocol has a port of its own.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,21 +73,34 @@ struct Frame {
   std::vector<uint8_t> payload;
 };
 
-// Splits a received byte stream into frames. After an error it stays in error: the stream
-// cannot be resynchronised and the connection has to go.
+// A frame inside a FrameDecoder's buffer.
+struct FrameView {
+  FrameType type = FrameType::Error;
+  std::span<const uint8_t> payload;
+};
+
+// Splits a received byte stream into frames, without copying them: bytes are received straight
+// into its buffer (space, then commit) and frames are handed out where they lie. After an error
+// it stays in error: the stream cannot be resynchronised and the connection has to go.
 class FrameDecoder {
  public:
   enum class Status { NeedMore, Frame, Error };
 
+  // Room for `size` more bytes at the end of the buffer; `commit` then says how many arrived.
+  std::span<uint8_t> space(size_t size);
+  void commit(size_t received);
+  // Copies bytes in: space and commit in one.
   void feed(std::span<const uint8_t> bytes);
-  // Takes the next complete frame out of the buffer.
-  Status next(Frame& frame);
+  // The next complete frame. Its payload stays valid until the next call of space or feed.
+  Status next(FrameView& frame);
   HeaderError error() const { return error_; }
-  size_t buffered() const { return buffer_.size() - offset_; }
+  size_t buffered() const { return end_ - begin_; }
 
  private:
-  std::vector<uint8_t> buffer_;
-  size_t offset_ = 0;
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;  // first byte not yet handed out
+  size_t end_ = 0;    // end of the received bytes
   HeaderError error_ = HeaderError::None;
 };
 

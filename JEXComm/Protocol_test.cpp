@@ -49,8 +49,10 @@ TEST(Protocol, DecoderSplitsAStreamFedByteByByte) {
   std::vector<Frame> frames;
   for (uint8_t b : stream) {
     decoder.feed(std::span<const uint8_t>(&b, 1));
-    Frame frame;
-    while (decoder.next(frame) == FrameDecoder::Status::Frame) frames.push_back(frame);
+    FrameView frame;
+    while (decoder.next(frame) == FrameDecoder::Status::Frame) {
+      frames.push_back({frame.type, std::vector<uint8_t>(frame.payload.begin(), frame.payload.end())});
+    }
   }
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].type, FrameType::Ping);
@@ -64,11 +66,39 @@ TEST(Protocol, DecoderStaysInErrorAfterGarbage) {
   FrameDecoder decoder;
   std::vector<uint8_t> garbage{'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'};
   decoder.feed(garbage);
-  Frame frame;
+  FrameView frame;
   EXPECT_EQ(decoder.next(frame), FrameDecoder::Status::Error);
   EXPECT_EQ(decoder.error(), HeaderError::BadMagic);
   decoder.feed(encodeFrame(FrameType::Ping));
   EXPECT_EQ(decoder.next(frame), FrameDecoder::Status::Error);
+}
+
+TEST(Protocol, DecoderReceivesInPlaceAcrossManyLargeFrames) {
+  // Frames of the largest size received in pieces that never line up with them.
+  std::vector<uint8_t> stream;
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> chunk(kMaxFileChunk, static_cast<uint8_t>(i));
+    std::vector<uint8_t> frame = encodeFrame(FrameType::FileData, chunk);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  FrameDecoder decoder;
+  int seen = 0;
+  for (size_t pos = 0; pos < stream.size();) {
+    size_t n = std::min<size_t>(100000, stream.size() - pos);
+    std::span<uint8_t> room = decoder.space(n);
+    std::copy(stream.begin() + static_cast<std::ptrdiff_t>(pos), stream.begin() + static_cast<std::ptrdiff_t>(pos + n), room.begin());
+    decoder.commit(n);
+    pos += n;
+    FrameView frame;
+    while (decoder.next(frame) == FrameDecoder::Status::Frame) {
+      ASSERT_EQ(frame.payload.size(), kMaxFileChunk);
+      EXPECT_EQ(frame.payload.front(), seen);
+      EXPECT_EQ(frame.payload.back(), seen);
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 5);
+  EXPECT_EQ(decoder.buffered(), 0u);
 }
 
 TEST(Protocol, PayloadsRoundTrip) {

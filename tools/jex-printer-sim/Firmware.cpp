@@ -46,7 +46,7 @@ std::string writeFirmware(const std::string& path, const FirmwareVersions& versi
 
   FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return "cannot create " + path + ": " + std::strerror(errno);
-  Crc32 crc;
+  Crc32c crc;
   bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
   crc.update(header);
   // Filler from a fixed xorshift sequence: the same versions and size give the same image.

@@ -5,14 +5,14 @@
 //     (the AIO version is required; an empty panel or flash scan version leaves that
 //     component as it is),
 //   the payload size (8 bytes, most significant first), the payload,
-//   the CRC-32 of every byte before it (4 bytes, most significant first).
+//   the CRC-32C of every byte before it (4 bytes, most significant first).
 // The image is checked while it streams in, never held whole.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "tools/jex-printer-sim/Crc32.h"
+#include "tools/jex-printer-sim/Crc32c.h"
 
 namespace printersim {
 
@@ -47,7 +47,7 @@ class FirmwareReader {
   void enterText(uint8_t length, Stage text, Stage next);
 
   Stage stage_ = Stage::Magic;
-  Crc32 crc_;
+  Crc32c crc_;
   uint32_t computed_ = 0;
   uint64_t need_ = 4;  // bytes still missing in the current stage
   uint64_t number_ = 0;

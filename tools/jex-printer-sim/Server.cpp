@@ -45,7 +45,7 @@ struct Server::Connection {
 };
 
 Server::Server(Printer& printer, std::string stateFile)
-    : printer_(printer), stateFile_(std::move(stateFile)), scratch_(jexcomm::kMaxFileChunk + jexcomm::kHeaderSize) {}
+    : printer_(printer), stateFile_(std::move(stateFile)), scratch_(64 * 1024) {}
 
 Server::~Server() {
   for (auto& c : connections_) closeConnection(*c);
@@ -149,16 +149,18 @@ void Server::flush(Connection& connection) {
 }
 
 void Server::readFrom(Connection& connection) {
+  constexpr size_t kReceiveSize = jexcomm::kMaxFileChunk + jexcomm::kHeaderSize;
   for (;;) {
-    ssize_t n = ::recv(connection.fd, scratch_.data(), scratch_.size(), MSG_DONTWAIT);
+    std::span<uint8_t> room = connection.decoder.space(kReceiveSize);
+    ssize_t n = ::recv(connection.fd, room.data(), room.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
       closeConnection(connection);
       return;
     }
-    connection.decoder.feed(std::span<const uint8_t>(scratch_.data(), static_cast<size_t>(n)));
-    jexcomm::Frame frame;
+    connection.decoder.commit(static_cast<size_t>(n));
+    jexcomm::FrameView frame;
     for (;;) {
       jexcomm::FrameDecoder::Status status = connection.decoder.next(frame);
       if (status == jexcomm::FrameDecoder::Status::NeedMore) break;
@@ -171,11 +173,11 @@ void Server::readFrom(Connection& connection) {
       Printer::Power power = printer_.power();
       if (power == Printer::Power::Restarting || power == Printer::Power::Off) return;
     }
-    if (static_cast<size_t>(n) < scratch_.size()) break;
+    if (static_cast<size_t>(n) < kReceiveSize) break;
   }
 }
 
-void Server::handleFrame(Connection& connection, const jexcomm::Frame& frame) {
+void Server::handleFrame(Connection& connection, const jexcomm::FrameView& frame) {
   using jexcomm::FrameType;
   const Faults& faults = printer_.settings().faults;
   double now = secondsNow();

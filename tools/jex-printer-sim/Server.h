@@ -40,7 +40,7 @@ class Server {
   void closeConnection(Connection& connection);
   void acceptConnections();
   void readFrom(Connection& connection);
-  void handleFrame(Connection& connection, const jexcomm::Frame& frame);
+  void handleFrame(Connection& connection, const jexcomm::FrameView& frame);
   void send(Connection& connection, jexcomm::FrameType type, const std::vector<uint8_t>& payload = {});
   void flush(Connection& connection);
 
@@ -50,7 +50,7 @@ class Server {
   uint16_t port_ = 0;
   int listener_ = -1;
   std::vector<std::unique_ptr<Connection>> connections_;
-  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> scratch_;  // for bytes that are read only to be dropped
 };
 
 }  // namespace printersim
