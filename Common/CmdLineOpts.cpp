@@ -117,6 +117,11 @@ bool CmdLineOpts::getErrors() {
   return errors_;
 }
 
+bool CmdLineOpts::getListFlag() {
+  logMessage(logJEXInit, [&] { return L"CmdLineOpts::getListFlag: rc=" + boolText(lFlag_) + L"."; });
+  return lFlag_;
+}
+
 bool CmdLineOpts::getForceMode() {
   logMessage(logJEXInit, [&] { return L"CmdLineOpts::getForceMode: rc=" + boolText(force_) + L"."; });
   return force_;

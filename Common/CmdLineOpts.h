@@ -22,6 +22,8 @@ class CmdLineOpts {
 
   int32_t getAppMode();
   bool getErrors();
+  // The "-l" flag, which only the non-interactive mode reads (1: list the devices, update none).
+  bool getListFlag();
   bool getForceMode();
   int32_t getDialogNum();
   std::vector<std::wstring>& getDeviceList();

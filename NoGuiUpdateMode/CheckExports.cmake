@@ -1,0 +1,10 @@
+# Fails unless the library's dynamic symbol table defines DllGetUpdateMode and nothing else.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX REPLACE "[^\n]* [A-Za-z] " "" names "${symbols}")
+string(STRIP "${names}" names)
+if(NOT names STREQUAL "DllGetUpdateMode")
+  message(FATAL_ERROR "NoGuiUpdateMode.so must export only DllGetUpdateMode, it exports:\n${symbols}")
+endif()

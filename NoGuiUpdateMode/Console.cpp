@@ -1,0 +1,50 @@
+#include "NoGuiUpdateMode/Console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace nogui {
+
+bool Console::standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void Console::writeLine(const std::wstring& text) {
+  endInPlace();
+  put(platform::toUtf8(printable(text)) + "\n");
+}
+
+void Console::drawInPlace(const std::wstring& text) {
+  if (!terminal_) return;
+  const std::wstring line = printable(text);
+  // Blanks over whatever the previous, longer drawing left behind.
+  const size_t width = line.size();
+  const std::wstring padding(inPlaceWidth_ > width ? inPlaceWidth_ - width : 0, L' ');
+  put("\r" + platform::toUtf8(line + padding));
+  inPlace_ = true;
+  inPlaceWidth_ = width;
+}
+
+void Console::endInPlace() {
+  if (!inPlace_) return;
+  put("\n");
+  inPlace_ = false;
+  inPlaceWidth_ = 0;
+}
+
+void Console::put(const std::string& bytes) {
+  // A closed or full output must never stop an update half-way: failures are ignored.
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::wstring printable(const std::wstring& text) {
+  std::wstring result = text;
+  for (wchar_t& c : result) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = L'?';
+  }
+  return result;
+}
+
+}  // namespace nogui

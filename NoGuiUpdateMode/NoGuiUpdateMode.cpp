@@ -1,0 +1,49 @@
+#include "NoGuiUpdateMode/NoGuiUpdateMode.h"
+
+#include <string>
+
+#include "Common/JEXOptions.h"
+#include "Common/Logger.h"
+#include "Common/RecordTrace.h"
+#include "NoGuiUpdateMode/Console.h"
+#include "NoGuiUpdateMode/Run.h"
+#include "Updater/IUpdater.h"
+#include "program/UpdaterLoading.h"
+
+NoGuiUpdateMode::NoGuiUpdateMode() {
+  RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::NoGuiUpdateMode(): "; });
+}
+
+NoGuiUpdateMode::~NoGuiUpdateMode() {
+  RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::~NoGuiUpdateMode(): "; });
+  if (updater_ != nullptr && freeUpdaterLib(updater_) == 0) trace.logMessage(L"Unable to free the Updater");
+}
+
+int32_t NoGuiUpdateMode::initialize(JEXOptions* options) {
+  RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::initialize(): "; });
+  nogui::Console console(nogui::Console::standardOutputIsTerminal());
+  int32_t status = 0;
+  updater_ = makeUpdater(options, &status);
+  if (updater_ == nullptr || status != 0) {
+    trace.logMessage(L"Unable to make an Updater!");
+    console.writeLine(L"Error: the updater library could not be loaded from the package directory \"" +
+                      options->getPackagePath() + L"\".");
+    return status;
+  }
+  status = updater_->initialize(options);
+  if (status != 0) {
+    trace.logMessage(L"Unable to initialize the Updater!");
+    console.writeLine(L"Error: the updater could not load the communication library from \"" +
+                      options->getCommonPath() + L"\".");
+    return status;
+  }
+  if (options->getErrors()) messenger_ = std::make_unique<StatusMessenger>();
+  return 0;
+}
+
+int32_t NoGuiUpdateMode::executeUpdateMode(JEXOptions* options) {
+  // The program never runs a mode whose initialize failed; without an updater there is no run.
+  if (updater_ == nullptr) return 7;
+  nogui::Console console(nogui::Console::standardOutputIsTerminal());
+  return nogui::runNonInteractive(*options, *updater_, console, messenger_.get());
+}

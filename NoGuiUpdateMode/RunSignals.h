@@ -1,0 +1,27 @@
+#pragma once
+// Signals while the non-interactive mode runs.
+// Ctrl-C (SIGINT): the first asks the run to stop before the next device; the device being
+// updated is finished, because a printer stopped half-way through its firmware may not start
+// again. The console says so at once. A second Ctrl-C says that the run stops now and ends the
+// process as an interrupt does (killed by SIGINT, shell status 130).
+// A closed output (SIGPIPE) must not end an update half-way either: it is ignored for the run.
+// The previous handling of both signals comes back when the guard ends, before the library that
+// holds the handler can be unloaded.
+namespace nogui {
+
+class RunSignals {
+ public:
+  // `terminal`: whether the notices start on a line of their own (a progress bar may be open).
+  explicit RunSignals(bool terminal);
+  ~RunSignals();
+  RunSignals(const RunSignals&) = delete;
+  RunSignals& operator=(const RunSignals&) = delete;
+};
+
+// True once Ctrl-C was pressed during the current run.
+bool interruptRequested();
+
+extern const char kFirstInterruptNotice[];
+extern const char kSecondInterruptNotice[];
+
+}  // namespace nogui
