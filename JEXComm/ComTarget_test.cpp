@@ -1,6 +1,8 @@
 // The target against real simulated printers on loopback addresses.
 #include "JEXComm/ComTarget.h"
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -260,7 +262,8 @@ TEST_F(ComTargetTest, VerifyDeviceAnswersWithinASecond) {
   EXPECT_FALSE(target.verifyDevice(&nameless));
   EXPECT_FALSE(target.verifyDevice(nullptr));
 
-  live->stop();
+  int status = live->stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // a clean stop on SIGTERM
   EXPECT_FALSE(target.verifyDevice(&liveDevice));  // its kept connection is dead now
 }
 
