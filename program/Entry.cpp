@@ -13,6 +13,11 @@
 
 namespace {
 
+// Only a result of 0 releases the update mode; on every other path it stays, with its library,
+// until the process ends. Held here so that it is plainly kept, not lost (volatile: it is only
+// ever written, and the compiler must not drop the store).
+IUpdateMode* volatile unreleasedMode = nullptr;
+
 // A "JexRetCode" from 0 to 11 under the first key that gives one; read as 4 bytes whatever
 // the value's type.
 bool presetExitCode(int& code) {
@@ -52,8 +57,7 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
     exitCode = 4;
     return false;
   }
-  // From here on only a result of 0 releases the mode; on every other path it stays, with its
-  // library, until the process ends.
+  unreleasedMode = mode;
   rc = mode->initialize(&options);
   if (rc != 0) {
     logMessage(logJEXInit, [&] { return L"Error initializng update mode: rc=" + std::to_wstring(rc); });
@@ -62,6 +66,7 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
   }
   rc = mode->executeUpdateMode(&options);
   if (rc == 0) {
+    unreleasedMode = nullptr;
     if (freeUpdateModeLib(mode, &options) == 0) {
       exitCode = 4;
       return false;
