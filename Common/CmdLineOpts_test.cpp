@@ -6,11 +6,6 @@
 
 namespace {
 
-// Reads the "-l" flag, which only the update modes use.
-struct Options : CmdLineOpts {
-  bool lFlag() const { return lFlag_; }
-};
-
 struct Case {
   std::vector<const wchar_t*> argv;
   int32_t flag;
@@ -46,7 +41,7 @@ TEST(CmdLineOpts, Grammar) {
       {{L"jex", L"-m", L"3", L"-d", L"x"}, 0, 3, false, true, 0, {L"x"}},
   };
   for (const Case& c : cases) {
-    Options options;
+    CmdLineOpts options;
     const int32_t flag = options.parseCmdLine(static_cast<int32_t>(c.argv.size()), c.argv.data());
     std::wstring all;
     for (const wchar_t* a : c.argv) all += std::wstring(a) + L" ";
@@ -57,7 +52,7 @@ TEST(CmdLineOpts, Grammar) {
     EXPECT_EQ(options.getForceMode(), c.force);
     EXPECT_EQ(options.getDialogNum(), c.dialog);
     EXPECT_EQ(options.getDeviceList(), c.devices);
-    EXPECT_EQ(options.lFlag(), c.lFlag);
+    EXPECT_EQ(options.getListFlag(), c.lFlag);
   }
 }
 
