@@ -1,9 +1,12 @@
 #include "Common/Logger.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <optional>
+#include <typeinfo>
 
 #include "Common/InterProcessLock.h"
 #include "Common/LoggerTesting.h"
@@ -33,6 +36,17 @@ struct ModuleState {
 };
 ModuleState moduleState;
 
+// Serial numbers of logger instances; 0 is never given.
+std::atomic<uint64_t> lastInstanceSerial{0};
+
+// Where the calling thread's entry of an instance's depth table is (see depthOfThisThread).
+struct RememberedDepth {
+  uint64_t instance = 0;  // serial number
+  uint32_t thread = 0;
+  int32_t* depth = nullptr;
+};
+thread_local RememberedDepth rememberedDepth;
+
 bool loggingDisabled() { return moduleState.loggingDisabled.load(std::memory_order_relaxed); }
 void disableLogging() { moduleState.loggingDisabled.store(true, std::memory_order_relaxed); }
 
@@ -43,29 +57,34 @@ bool switchIsOn(const platform::Registry& registry, const wchar_t* key) {
   return registry.queryValue(key, L"jexlog", &value, size) == 0 && value == 1;
 }
 
-void appendPadded(std::wstring& out, uint32_t value, int width, uint32_t radix) {
-  wchar_t digits[16];
-  int count = 0;
-  do {
-    uint32_t digit = value % radix;
-    digits[count++] = static_cast<wchar_t>(digit < 10 ? L'0' + digit : L'a' + (digit - 10));
-    value /= radix;
-  } while (value != 0);
-  for (int i = count; i < width; ++i) out += L'0';
-  while (count > 0) out += digits[--count];
+// Writes `value` in `Radix` (lowercase letters) zero-padded to `width`, a wider value whole,
+// and returns the end of what it wrote.
+template <uint32_t Radix>
+char* putPadded(char* at, uint32_t value, int width) {
+  int count = 1;
+  for (uint32_t rest = value / Radix; rest != 0; rest /= Radix) ++count;
+  char* end = at + (count < width ? width : count);
+  for (char* digit = end; digit != at; value /= Radix) {
+    uint32_t figure = value % Radix;
+    *--digit = static_cast<char>(figure < 10 ? '0' + figure : 'a' + (figure - 10));
+  }
+  return end;
 }
 
-// The log file is 8-bit text: code points up to U+00FF are their own byte; anything above
-// fails the whole line.
-bool toLatin1(const std::wstring& text, std::string& bytes) {
-  bytes.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<uint32_t>(text[i]);
-    if (c > 0xFF) return false;
-    bytes[i] = static_cast<char>(c);
+// The log file is 8-bit text: a code point up to U+00FF is its own byte. Writes `text` that
+// way and ORs every code point into `all`, so that `all` above 0xFF tells that the line
+// cannot be written.
+char* putLatin1(char* at, std::wstring_view text, uint32_t& all) {
+  for (wchar_t c : text) {
+    all |= static_cast<uint32_t>(c);
+    *at++ = static_cast<char>(c);
   }
-  return true;
+  return at;
 }
+
+// A cached value is fresh when it was stamped before this tick and less than maxAgeMs ago; a
+// value read in this very tick, or stamped after a wrap of the tick count, is read again.
+bool isFresh(uint32_t stamp, uint32_t now, uint32_t maxAgeMs) { return stamp < now && now - stamp < maxAgeMs; }
 
 }  // namespace
 
@@ -75,7 +94,25 @@ void resetLoggerModuleForTesting() {
   moduleState.loggingDisabled = false;
 }
 
-BasicLogger::BasicLogger(const std::wstring& path, int32_t nameWidth) : nameWidth_(nameWidth) {
+// The 8-bit bytes of one line: on the stack, unless the line is too long for it.
+struct BasicLogger::LineBytes {
+  char* resize(size_t newSize) {
+    size = newSize;
+    if (newSize <= sizeof onStack) return data = onStack;
+    onHeap.resize(newSize);
+    return data = onHeap.data();
+  }
+
+  char onStack[1024];
+  std::string onHeap;
+  char* data = onStack;
+  size_t size = 0;
+};
+
+BasicLogger::BasicLogger(const std::wstring& path, int32_t nameWidth)
+    : serial_(lastInstanceSerial.fetch_add(1, std::memory_order_relaxed) + 1),
+      nameWidth_(nameWidth),
+      cache_{{kStartLog}, {kClockTimeInHeader}, {kProcessIdInHeader}, {kThreadIdInHeader}} {
   try {
     size_t separator = path.find_last_of(L'/');
     bool bareName = separator == std::wstring::npos;
@@ -95,34 +132,67 @@ BasicLogger* BasicLogger::getInstance() {
   return moduleState.instance.load(std::memory_order_relaxed);
 }
 
+std::wstring_view BasicLogger::nameOf(const LoggerComponent& component, std::wstring& copy) {
+  if (typeid(component) == typeid(LoggerComponent)) return component.name_;
+  copy = component.getName();  // a derived component answers for itself
+  return copy;
+}
+
 bool BasicLogger::isEnabled(const LoggerComponent& component, int32_t level) {
   if (loggingDisabled()) return false;
   if (level & kAlwaysLevel) return true;
-  int32_t startLog = 0;
-  getCachedValue(kStartLog, startLog, 0, kCacheMaxAgeMs);
-  if (startLog == 0) return false;
-  int32_t allMask = 0;
-  getCachedValue(logAll.getName(), allMask, logAll.getLevel(), kCacheMaxAgeMs);
-  int32_t componentMask = 0;
-  getCachedValue(component.getName(), componentMask, component.getLevel(), kCacheMaxAgeMs);
+  std::wstring allCopy;
+  std::wstring componentCopy;
+  const std::wstring_view allName = nameOf(logAll, allCopy);
+  const std::wstring_view componentName = nameOf(component, componentCopy);
+  const int32_t allDefault = logAll.getLevel();
+  const int32_t componentDefault = component.getLevel();
+  const uint32_t now = platform::clock().tickCount();
+  std::unique_lock<std::mutex> cacheLock(cacheMutex_);
+  if (cachedValue(cacheLock, kStartLogEntry, 0, kCacheMaxAgeMs, now) == 0) return false;
+  int32_t allMask = cachedValue(cacheLock, cacheEntry(allName), allDefault, kCacheMaxAgeMs, now);
+  int32_t componentMask = cachedValue(cacheLock, cacheEntry(componentName), componentDefault, kCacheMaxAgeMs, now);
   return (level & allMask) != 0 || (level & componentMask) != 0;
 }
 
 void BasicLogger::getCachedValue(const std::wstring& name, int32_t& value, int32_t defaultValue,
                                  uint32_t maxAgeMs) {
-  uint32_t now = platform::clock().tickCount();
-  {
-    std::lock_guard<std::mutex> guard(cacheMutex_);
-    auto entry = cache_.find(name);
-    // A value read in this very tick, or stamped after a wrap of the tick count, is read again.
-    if (entry != cache_.end() && entry->second.second < now && now - entry->second.second < maxAgeMs) {
-      value = entry->second.first;
-      return;
-    }
+  const uint32_t now = platform::clock().tickCount();
+  std::unique_lock<std::mutex> cacheLock(cacheMutex_);
+  value = cachedValue(cacheLock, cacheEntry(name), defaultValue, maxAgeMs, now);
+}
+
+// Called with the cache lock held: the entry of `name`, made unread when there is none.
+size_t BasicLogger::cacheEntry(std::wstring_view name) {
+  for (size_t entry = 0; entry < cache_.size(); ++entry) {
+    if (cache_[entry].name == name) return entry;
   }
+  cache_.push_back(CachedValue{std::wstring(name)});
+  return cache_.size() - 1;
+}
+
+// Called and left with the cache lock held.
+int32_t BasicLogger::cachedValue(std::unique_lock<std::mutex>& cacheLock, size_t entry, int32_t defaultValue,
+                                 uint32_t maxAgeMs, uint32_t now) {
+  const CachedValue& cached = cache_[entry];
+  if (cached.read && isFresh(cached.stamp, now, maxAgeMs)) return cached.value;
+  return readConfigValue(cacheLock, entry, defaultValue, now);
+}
+
+// Called and left with the cache lock held; getConfigValue, which a derived logger may
+// make slow or reentrant, runs without it.
+int32_t BasicLogger::readConfigValue(std::unique_lock<std::mutex>& cacheLock, size_t entry, int32_t defaultValue,
+                                     uint32_t now) {
+  const std::wstring name = cache_[entry].name;
+  cacheLock.unlock();
+  int32_t value = 0;
   getConfigValue(name, value, defaultValue);
-  std::lock_guard<std::mutex> guard(cacheMutex_);
-  cache_.insert_or_assign(name, std::make_pair(value, now));
+  cacheLock.lock();
+  // Entries are only ever added, so the index still names the same entry.
+  cache_[entry].value = value;
+  cache_[entry].stamp = now;
+  cache_[entry].read = true;
+  return value;
 }
 
 void BasicLogger::getConfigValue(const std::wstring& name, int32_t& value, int32_t defaultValue) {
@@ -140,19 +210,25 @@ std::wstring BasicLogger::getLineSuffix(const LoggerComponent&, int32_t, const w
   return std::wstring();
 }
 
-void BasicLogger::incrementDepth() {
-  CriticalSectionGuard guard(depthSection_);
-  ++depths_[platform::currentThreadId()];
-}
+void BasicLogger::incrementDepth() { ++depthOfThisThread(); }
 
-void BasicLogger::decrementDepth() {
-  CriticalSectionGuard guard(depthSection_);
-  --depths_[platform::currentThreadId()];
-}
+void BasicLogger::decrementDepth() { --depthOfThisThread(); }
 
-int32_t BasicLogger::getDepth() {
-  CriticalSectionGuard guard(depthSection_);
-  return depths_[platform::currentThreadId()];
+int32_t BasicLogger::getDepth() { return depthOfThisThread(); }
+
+// The calling thread's entry of the depth table. A thread remembers where its entry is, so
+// that its lines need neither the critical section nor a search: only the critical section
+// adds entries, entries never move and are never removed while the instance lives, and only
+// their own thread reads or changes them. The instance's serial number, never reused, keeps
+// a later instance at the same address from being taken for this one; the thread id, new in
+// a forked child, gives the child its own entry.
+int32_t& BasicLogger::depthOfThisThread() {
+  const uint32_t thread = platform::currentThreadId();
+  if (rememberedDepth.instance != serial_ || rememberedDepth.thread != thread) {
+    CriticalSectionGuard guard(depthSection_);
+    rememberedDepth = RememberedDepth{serial_, thread, &depths_[thread]};
+  }
+  return *rememberedDepth.depth;
 }
 
 void BasicLogger::log(const LoggerComponent& component, int32_t level, const std::wstring& text) {
@@ -163,66 +239,92 @@ void BasicLogger::log(const LoggerComponent& component, int32_t level, const wch
   // An instance of a module whose logging is off, or without its lock, never writes.
   if (loggingDisabled() || !lock_) return;
   try {
-    int32_t clockTime = 0;
-    int32_t processId = 0;
-    int32_t threadId = 0;
-    getCachedValue(kClockTimeInHeader, clockTime, 1, kCacheMaxAgeMs);
-    getCachedValue(kProcessIdInHeader, processId, 0, kCacheMaxAgeMs);
-    getCachedValue(kThreadIdInHeader, threadId, 0, kCacheMaxAgeMs);
-    // A switch is on when its value, taken as unsigned, is above 0.
+    HeaderSwitches switches = readHeaderSwitches();
     InterProcessLock guard(lock_.get());
-    appendToFile(composeLine(component, level, text ? text : L"", clockTime != 0, processId != 0,
-                             threadId != 0));
+    LineBytes line;
+    bool composed = composeLine(component, level, text ? text : L"", switches, line);
+    appendToFile(composed ? &line : nullptr);
   } catch (const Exception&) {
   } catch (const std::exception&) {
   }
 }
 
-std::wstring BasicLogger::composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text,
-                                      bool clockTime, bool processId, bool threadId) {
-  std::wstring line = getLinePrefix(component, level, text);
-  line.reserve(line.size() + 64 + std::wcslen(text));
-  if (clockTime) {
-    platform::LocalTime now = platform::clock().localTime();
-    appendPadded(line, static_cast<uint32_t>(now.year), 4, 10);
-    line += L'/';
-    appendPadded(line, static_cast<uint32_t>(now.month), 2, 10);
-    line += L'/';
-    appendPadded(line, static_cast<uint32_t>(now.day), 2, 10);
-    line += L'-';
-    appendPadded(line, static_cast<uint32_t>(now.hour), 2, 10);
-    line += L':';
-    appendPadded(line, static_cast<uint32_t>(now.minute), 2, 10);
-    line += L':';
-    appendPadded(line, static_cast<uint32_t>(now.second), 2, 10);
-    line += L'.';
-    appendPadded(line, static_cast<uint32_t>(now.millisecond), 3, 10);
-    line += L' ';
-  }
-  if (processId) {
-    line += L"pid=";
-    appendPadded(line, platform::currentProcessId(), 4, 16);
-    line += L' ';
-  }
-  if (threadId) {
-    line += L"tid=";
-    appendPadded(line, platform::currentThreadId(), 4, 16);
-    line += L' ';
-  }
-  std::wstring name = component.getName();
-  line += name;
-  if (nameWidth_ > 0 && name.size() < static_cast<size_t>(nameWidth_)) line.append(nameWidth_ - name.size(), L' ');
-  line += L' ';
-  int32_t depth = getDepth();
-  if (depth > 0) line.append(static_cast<size_t>(depth), L' ');
-  line += text;
-  line += getLineSuffix(component, level, text);
-  line += L"\r\n";
-  return line;
+BasicLogger::HeaderSwitches BasicLogger::readHeaderSwitches() {
+  const uint32_t now = platform::clock().tickCount();
+  std::unique_lock<std::mutex> cacheLock(cacheMutex_);
+  // A switch is on when its value, taken as unsigned, is above 0.
+  return HeaderSwitches{cachedValue(cacheLock, kClockTimeEntry, 1, kCacheMaxAgeMs, now) != 0,
+                        cachedValue(cacheLock, kProcessIdEntry, 0, kCacheMaxAgeMs, now) != 0,
+                        cachedValue(cacheLock, kThreadIdEntry, 0, kCacheMaxAgeMs, now) != 0};
 }
 
-// Called with the lock held. Opening the existing file doubles as the probe for a missing one.
-void BasicLogger::appendToFile(const std::wstring& line) {
+// Called with the lock held. False when a character is above U+00FF: nothing of the line may
+// be written then.
+bool BasicLogger::composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text,
+                              HeaderSwitches switches, LineBytes& line) {
+  const std::wstring prefix = getLinePrefix(component, level, text);
+  const std::wstring suffix = getLineSuffix(component, level, text);
+  std::wstring nameCopy;
+  const std::wstring_view name = nameOf(component, nameCopy);
+  const std::wstring_view body(text, std::wcslen(text));
+
+  // Time stamp and ids: every field zero-padded, at most 10 digits each.
+  char header[128];
+  char* end = header;
+  if (switches.clockTime) {
+    platform::LocalTime now = platform::clock().localTime();
+    end = putPadded<10>(end, static_cast<uint32_t>(now.year), 4);
+    *end++ = '/';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.month), 2);
+    *end++ = '/';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.day), 2);
+    *end++ = '-';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.hour), 2);
+    *end++ = ':';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.minute), 2);
+    *end++ = ':';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.second), 2);
+    *end++ = '.';
+    end = putPadded<10>(end, static_cast<uint32_t>(now.millisecond), 3);
+    *end++ = ' ';
+  }
+  if (switches.processId) {
+    end = std::copy_n("pid=", 4, end);
+    end = putPadded<16>(end, platform::currentProcessId(), 4);
+    *end++ = ' ';
+  }
+  if (switches.threadId) {
+    end = std::copy_n("tid=", 4, end);
+    end = putPadded<16>(end, platform::currentThreadId(), 4);
+    *end++ = ' ';
+  }
+  const size_t headerSize = static_cast<size_t>(end - header);
+  // A longer name is written whole.
+  const size_t namePadding = nameWidth_ > 0 && name.size() < static_cast<size_t>(nameWidth_)
+                                 ? static_cast<size_t>(nameWidth_) - name.size()
+                                 : 0;
+  const int32_t depth = getDepth();
+  const size_t indentation = depth > 0 ? static_cast<size_t>(depth) : 0;
+
+  char* at = line.resize(prefix.size() + headerSize + name.size() + namePadding + 1 + indentation + body.size() +
+                         suffix.size() + 2);
+  uint32_t all = 0;
+  at = putLatin1(at, prefix, all);
+  at = std::copy_n(header, headerSize, at);
+  at = putLatin1(at, name, all);
+  at = std::fill_n(at, namePadding + 1, ' ');
+  at = std::fill_n(at, indentation, ' ');
+  at = putLatin1(at, body, all);
+  at = putLatin1(at, suffix, all);
+  *at++ = '\r';
+  *at = '\n';
+  return all <= 0xFF;
+}
+
+// Called with the lock held. Opening the existing file doubles as the probe for a missing
+// one. The file is opened, and made when missing, even for a line that could not be
+// composed (none): only that line's bytes are lost.
+void BasicLogger::appendToFile(const LineBytes* line) {
   SecurityAttributes* attributes = security_.getSecurityAttributes();
   std::optional<uint32_t> permissions;
   if (attributes && attributes->descriptor) permissions = attributes->descriptor->filePermissions;
@@ -231,9 +333,7 @@ void BasicLogger::appendToFile(const std::wstring& line) {
     onLogFileMissing();
     if (file.open(path_, platform::AppendFile::Mode::OpenAlways, permissions) != 0) return;
   }
-  std::string bytes;
-  if (!toLatin1(line, bytes)) return;
-  file.append(bytes.data(), bytes.size());
+  if (line) file.append(line->data, line->size);
 }
 
 void BasicLogger::clearLog() {

@@ -2,13 +2,15 @@
 // The shared diagnostic log: one plain-text file appended by every module of the process
 // and by other processes, serialised by a named mutex. Logging is off unless the registry
 // switch "jexlog" is 1; call sites ask isEnabled before building any text.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include "Common/CriticalSection.h"
 #include "Common/Exception.h"
@@ -28,6 +30,8 @@ class LoggerComponent {
   virtual ~LoggerComponent() = default;
 
  private:
+  friend class BasicLogger;  // reads the name of a plain component without copying it per line
+
   std::wstring name_;
   int32_t level_ = LOG_ALL;
 };
@@ -79,10 +83,33 @@ class BasicLogger {
   const std::wstring& getPath() const { return path_; }
 
  private:
-  std::wstring composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text,
-                           bool clockTime, bool processId, bool threadId);
-  void appendToFile(const std::wstring& line);
+  struct CachedValue {
+    std::wstring name;
+    int32_t value = 0;
+    uint32_t stamp = 0;  // tick count when read
+    bool read = false;   // false until getConfigValue has answered
+  };
+  // Entries made with the instance, so the checks of every line find them without a search.
+  enum FixedEntry : size_t { kStartLogEntry, kClockTimeEntry, kProcessIdEntry, kThreadIdEntry };
+  struct HeaderSwitches {
+    bool clockTime;
+    bool processId;
+    bool threadId;
+  };
+  struct LineBytes;
 
+  int32_t& depthOfThisThread();
+  static std::wstring_view nameOf(const LoggerComponent& component, std::wstring& copy);
+  size_t cacheEntry(std::wstring_view name);
+  int32_t cachedValue(std::unique_lock<std::mutex>& cacheLock, size_t entry, int32_t defaultValue, uint32_t maxAgeMs,
+                      uint32_t now);
+  int32_t readConfigValue(std::unique_lock<std::mutex>& cacheLock, size_t entry, int32_t defaultValue, uint32_t now);
+  HeaderSwitches readHeaderSwitches();
+  bool composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text, HeaderSwitches switches,
+                   LineBytes& line);
+  void appendToFile(const LineBytes* line);
+
+  const uint64_t serial_;
   std::unique_ptr<Mutex> lock_;
   std::wstring path_;
   int32_t nameWidth_;
@@ -90,7 +117,8 @@ class BasicLogger {
   std::map<uint32_t, int32_t> depths_;
   SecurityEveryone security_{false};
   std::mutex cacheMutex_;
-  std::map<std::wstring, std::pair<int32_t, uint32_t>, std::less<>> cache_;
+  // A handful of names (the switches and the components): a linear search is the fastest.
+  std::vector<CachedValue> cache_;
 };
 
 // Reads the switch, makes the module's instance and registers it. `logger` receives the new

@@ -1,5 +1,6 @@
-// Appends lines through the real logger to the configured log file, then the same number of
-// bare open/append/close cycles on a scratch file beside it, and compares the rates.
+// Appends lines through the real logger to the configured log file, and the same number of
+// bare open/append/close cycles on a scratch file beside it, and compares the rates. The two
+// alternate in rounds, so that a machine shared with other work loads both alike.
 //   log_append [--threads N] [--lines M]
 // Uses ALLUSERSPROFILE and JEX_REGISTRY (with "jexlog" = 1) when both are set; otherwise it
 // makes a temporary directory with its own hive and removes it afterwards.
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -134,27 +136,33 @@ int main(int argc, char** argv) {
   const fs::path logPath = platform::toUtf8(logger->getPath());
   const long total = static_cast<long>(options.threads) * options.lines;
 
-  uintmax_t before = sizeOf(logPath);
-  double logSeconds = secondsToRun(options.threads, [&](int thread) {
-    for (int line = 0; line < options.lines; ++line) {
-      logMessage(logJEXInit, [&] { return lineText(thread, line); });
-    }
-  });
-  delete logger;
-  long written = countLinesFrom(logPath, before);
-
   // The floor: what the file system costs for one line opened, appended and closed.
   const fs::path scratch = logPath.parent_path() / "log_append-scratch.txt";
   const std::string bare = "2009/03/05-14:07:09.042 JEXInit                   " +
                            platform::toUtf8(lineText(0, options.lines)) + "\r\n";
   std::atomic<bool> bareFailed{false};
-  double bareSeconds = secondsToRun(options.threads, [&](int) {
-    for (int line = 0; line < options.lines; ++line) {
-      int fd = ::open(scratch.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0 || ::write(fd, bare.data(), bare.size()) != static_cast<ssize_t>(bare.size())) bareFailed = true;
-      if (fd >= 0) ::close(fd);
-    }
-  });
+
+  constexpr int kLinesPerRound = 1000;
+  uintmax_t before = sizeOf(logPath);
+  double logSeconds = 0;
+  double bareSeconds = 0;
+  for (int first = 0; first < options.lines; first += kLinesPerRound) {
+    const int end = std::min(options.lines, first + kLinesPerRound);
+    logSeconds += secondsToRun(options.threads, [&](int thread) {
+      for (int line = first; line < end; ++line) {
+        logMessage(logJEXInit, [&] { return lineText(thread, line); });
+      }
+    });
+    bareSeconds += secondsToRun(options.threads, [&](int) {
+      for (int line = first; line < end; ++line) {
+        int fd = ::open(scratch.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bare.data(), bare.size()) != static_cast<ssize_t>(bare.size())) bareFailed = true;
+        if (fd >= 0) ::close(fd);
+      }
+    });
+  }
+  delete logger;
+  long written = countLinesFrom(logPath, before);
   std::error_code ignored;
   fs::remove(scratch, ignored);
 

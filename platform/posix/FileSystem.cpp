@@ -14,10 +14,10 @@ namespace {
 constexpr int kCommonFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // The descriptor, or the negated errno.
-int openFile(const std::string& path, int flags, mode_t mode = 0) {
+int openFile(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, mode);
+    fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd >= 0 ? fd : -errno;
 }
@@ -31,7 +31,7 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Creates the file exclusively, then gives it the permissions whatever the umask.
-int createExclusive(const std::string& path, int flags, std::optional<uint32_t> permissions) {
+int createExclusive(const char* path, int flags, std::optional<uint32_t> permissions) {
   int fd = openFile(path, flags | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return fd;
   if (permissions && fchmod(fd, static_cast<mode_t>(*permissions)) != 0) {
@@ -41,6 +41,35 @@ int createExclusive(const std::string& path, int flags, std::optional<uint32_t> 
   }
   return fd;
 }
+
+// A path in the file system's encoding. Nearly every path is ASCII, which is its own UTF-8:
+// such a path is copied into a buffer on the stack instead of being converted into a new
+// string, which matters to a caller that opens the same file for every line it writes.
+class NativePath {
+ public:
+  explicit NativePath(const std::wstring& path) {
+    if (path.size() < sizeof ascii_) {
+      size_t length = 0;
+      while (length < path.size() && static_cast<uint32_t>(path[length]) < 0x80) {
+        ascii_[length] = static_cast<char>(path[length]);
+        ++length;
+      }
+      if (length == path.size()) {
+        ascii_[length] = '\0';
+        return;
+      }
+    }
+    converted_ = toUtf8(path);
+  }
+  NativePath(const NativePath&) = delete;
+  NativePath& operator=(const NativePath&) = delete;
+
+  const char* c_str() const { return converted_.empty() ? ascii_ : converted_.c_str(); }
+
+ private:
+  char ascii_[512];
+  std::string converted_;
+};
 
 // Only a regular file with one name may be written through a shared path.
 int checkPlainFile(int fd) {
@@ -65,7 +94,7 @@ int queryAttributes(const std::wstring& path) {
 }
 
 int createEmptyFile(const std::wstring& path, std::optional<uint32_t> permissions) {
-  int fd = createExclusive(toUtf8(path), O_WRONLY | kCommonFlags, permissions);
+  int fd = createExclusive(toUtf8(path).c_str(), O_WRONLY | kCommonFlags, permissions);
   if (fd < 0) return -fd;
   ::close(fd);
   return 0;
@@ -77,7 +106,7 @@ int deleteFile(const std::wstring& path) {
 }
 
 int checkReadable(const std::wstring& path) {
-  int fd = openFile(toUtf8(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = openFile(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -fd;
   struct stat info {};
   int result = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
@@ -91,13 +120,13 @@ AppendFile::~AppendFile() { close(); }
 
 int AppendFile::open(const std::wstring& path, Mode mode, std::optional<uint32_t> permissions) {
   close();
-  std::string narrow = toUtf8(path);
+  const NativePath narrow(path);
   const int flags = O_RDWR | O_APPEND | kCommonFlags;
-  int fd = openFile(narrow, flags);
+  int fd = openFile(narrow.c_str(), flags);
   if (fd == -ENOENT && mode == Mode::OpenAlways) {
-    fd = createExclusive(narrow, flags, permissions);
+    fd = createExclusive(narrow.c_str(), flags, permissions);
     // Another writer created it first: open theirs.
-    if (fd == -EEXIST) fd = openFile(narrow, flags);
+    if (fd == -EEXIST) fd = openFile(narrow.c_str(), flags);
   }
   if (fd < 0) return -fd;
   if (int error = checkPlainFile(fd)) {

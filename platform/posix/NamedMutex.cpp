@@ -281,8 +281,9 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
   LockState& state = *state_;
   const uint32_t caller = currentThreadId();
   const bool infinite = milliseconds == kInfinite;
+  // An unbounded wait, the common one, has no deadline to read the clock for.
   const SteadyClock::time_point deadline =
-      SteadyClock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+      infinite ? SteadyClock::time_point::max() : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
 
   std::unique_lock<std::mutex> lock(state.mutex);
   if (state.owner == caller && state.holds > 0) {
