@@ -3,7 +3,8 @@
 // program into a fresh directory under the temporary directory, and answers where they lie.
 //   <TEMP>/JEX_<seconds since 1970, signed 32-bit>/Package/   resource 401, "package.exe"
 //   <TEMP>/JEX_<...>/Common/                                  resource 402, "common.exe"
-// Paths end in a separator. They stay empty until createDirs sets them and never change after.
+// Paths end in a separator. They stay empty until createDirs sets them and never change after,
+// except that createDirs empties them again when it cannot create the directories itself.
 // The staging directory outlives the run; the next run's purgeStaleDirs removes it.
 //
 // Only the constructor, destructor and the two getters live in the shared foundation; the

@@ -109,6 +109,13 @@ int32_t RsrcMgr::createDirs() {
                            Step{commonPath_, L"Error creating common directory: Err code="}}) {
     if (int error = platform::createPrivateDirectory(step.path); error != 0) {
       trace.logMessage(step.message + number(static_cast<uint32_t>(error)));
+      // A directory that was not created here is not ours: the name is easy to foresee, and
+      // anyone may have made it beforehand (a link, or a directory of theirs with libraries in
+      // it). Nothing may later be loaded or written there, so the paths become empty again, as
+      // when the temporary directory is unknown.
+      root_.clear();
+      packagePath_.clear();
+      commonPath_.clear();
       return 4;
     }
   }

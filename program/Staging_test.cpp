@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "Common/RsrcMgr.h"
@@ -104,6 +105,22 @@ TEST_F(StagingTest, MissingTemporaryDirectoryLeavesThePathsEmpty) {
                                            : "RsrcMgr::createDirs: Error retrieving environment variable: Path buffer too small."));
     EXPECT_TRUE(log.contains("RsrcMgr::initialize: Unable to create resource directories in system temp directory."));
   }
+}
+
+TEST_F(StagingTest, AStagingRootMadeBeforehandByOthersLeavesThePathsEmpty) {
+  // A link at every name the staging root can take in the next seconds, to someone's directory.
+  fs::create_directories(env_.root() / "theirs" / "Common");
+  const auto now = static_cast<int32_t>(std::time(nullptr));
+  for (int32_t stamp = now; stamp <= now + 10; ++stamp) {
+    fs::create_directory_symlink(env_.root() / "theirs", env_.temp() / ("JEX_" + std::to_string(stamp)));
+  }
+  LogCapture log;
+  RsrcMgr staging;
+  EXPECT_EQ(staging.createDirs(), 4);
+  EXPECT_TRUE(log.contains("RsrcMgr::createDirs: Error creating JEX temp directory: Err code=17"));
+  EXPECT_EQ(staging.getPackagePath(), L"");
+  EXPECT_EQ(staging.getCommonPath(), L"");
+  EXPECT_TRUE(fs::is_empty(env_.root() / "theirs" / "Common"));
 }
 
 TEST_F(StagingTest, PurgesEarlierRunsButNothingElse) {
