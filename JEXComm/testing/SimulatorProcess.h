@@ -23,6 +23,8 @@ class SimulatorProcess {
   const std::string& endpoint() const { return endpoint_; }
   std::string address() const { return endpoint_.substr(0, endpoint_.rfind(':')); }
   uint16_t port() const;
+  // The simulator's process, for tests that switch it off abruptly (SIGKILL).
+  pid_t pid() const { return pid_; }
   // Sends SIGTERM and waits; the exit status as waitpid gives it, -1 when already stopped.
   int stop();
 
