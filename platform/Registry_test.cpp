@@ -201,6 +201,19 @@ TEST_F(RegistryTest, WritesKeepTheHivesPermissionsAndLeaveNoTemporaryFiles) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
+TEST_F(RegistryTest, TheNextWriteRemovesWhatAKilledWriterLeftBehind) {
+  Registry registry;
+  ASSERT_EQ(registry.setValue(kTalvern, L"a", RegValue::dword(1)), 0);
+  // A writer killed before its rename; names that only look alike stay.
+  std::ofstream(dir_ / "registry.reg.a1B2c3") << "[HKEY_LOCAL_MACHINE\\Soft";
+  std::ofstream(dir_ / "registry.reg.bak") << "kept";
+  std::ofstream(dir_ / "registry.reg.a-b-c-") << "kept";
+  fs::create_directory(dir_ / "registry.reg.d4E5f6");
+  ASSERT_EQ(registry.setValue(kTalvern, L"b", RegValue::dword(2)), 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"registry.reg", "registry.reg.a-b-c-", "registry.reg.bak",
+                                                 "registry.reg.d4E5f6", "registry.reg.lock"}));
+}
+
 TEST_F(RegistryTest, AHiveInAPlaceThatCannotBeADirectoryIsMissingToReadersAndDeniedToWriters) {
   writeHive("not a directory");
   Registry registry((dir_ / "registry.reg" / "registry.reg").string());

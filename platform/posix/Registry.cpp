@@ -3,10 +3,12 @@
 // it: re-read, change, write a temporary file in the same directory, fsync, rename.
 #include "platform/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +143,29 @@ int replaceHive(const std::string& path, const std::string& text, mode_t mode) {
   return 0;
 }
 
+// A writer that died between creating its temporary file and the rename left the file behind.
+// Only the holder of the lock makes one, so while we hold it every such name is a leftover.
+void removeLeftoverTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  DIR* listing = ::opendir(directoryOf(path).c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    // The six characters that mkostemp puts in place of "XXXXXX".
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool generated = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+      generated = generated && std::isalnum(static_cast<unsigned char>(name[i]));
+    }
+    struct stat st {};
+    if (generated && ::fstatat(dirfd(listing), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      ::unlinkat(dirfd(listing), name.c_str(), 0);
+    }
+  }
+  ::closedir(listing);
+}
+
 // A change returns 0, or an error that leaves the hive as it is; it sets `changed` false when
 // the hive needs no rewrite.
 using HiveChange = std::function<int(Hive& hive, bool& changed)>;
@@ -151,6 +176,7 @@ int modifyHive(const std::string& path, const HiveChange& change) {
   FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kNewHiveMode));
   if (lock.get() < 0) return errno;
   if (int rc = lockExclusively(lock.get())) return rc;
+  removeLeftoverTemporaries(path);
 
   // Opening for writing is the permission check: a hive the caller may not write is a
   // denied write, even where the directory would let a rename through.
