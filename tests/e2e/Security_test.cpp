@@ -460,6 +460,15 @@ TEST_F(Security, ARegistryWriterKilledAtRandomMomentsLeavesTheHiveWhole) {
             << std::chrono::duration_cast<std::chrono::microseconds>(writeTime).count() << " us, seed " << seed << ")\n";
   // Enough kills landed while a write was under way for the case to prove anything.
   EXPECT_GE(killedWhileWriting, 40);
+  // The temporary files of killed writers go with the next write.
+  ASSERT_EQ(registry.setValue(L"Software\\Talvern", L"Target", platform::RegValue::string(L"last")), 0);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(env_.registryFile().parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("registry.reg")) files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 }  // namespace
