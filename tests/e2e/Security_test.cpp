@@ -137,7 +137,7 @@ TEST_F(Security, PlantedLibrariesInTheWorkingDirectoryNeverRun) {
 
   env_.enableLogging();
   // An empty element of the search path stands for the working directory.
-  for (const std::string searchPath : {":", "/nonexistent::/usr/lib", "/nonexistent:", ""}) {
+  for (const std::string searchPath : {":", ":/nonexistent", "/nonexistent::/usr/lib", "/nonexistent:"}) {
     fs::remove(env_.logFile());
     const ProgramRun run =
         jex({"-m", "2"}, {{"TEMP", ""}, {"LD_LIBRARY_PATH", searchPath}, {"JEX_PLANTED_MARKER", marker.string()}}, work);
