@@ -10,10 +10,11 @@
 namespace nogui {
 
 const char kFirstInterruptNotice[] =
-    "Interrupt: the run stops before the next device; a device being updated is finished first. "
+    "Interrupt: the run stops before the next device; a device being updated is finished first.\n"
     "Press Ctrl-C again to stop at once.\n";
 const char kSecondInterruptNotice[] =
-    "Second interrupt: stopping at once. A device that was being updated may need its update run again.\n";
+    "Second interrupt: stopping at once.\n"
+    "A device that was being updated may need its update run again.\n";
 
 namespace {
 

@@ -18,6 +18,10 @@ using ::testing::HasSubstr;
 
 class UpdatePass : public nogui_testing::RunFixture {
  protected:
+  // The run keeps Ctrl-C ignored when it started that way (a background job); these tests need
+  // it at its default handling, as from a terminal.
+  UpdatePass() { ::signal(SIGINT, SIG_DFL); }
+
   void twoDevices(int32_t firstResult, int32_t secondResult) {
     updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),
                        listedDevice(L"PRN2", L"10.0.0.4", L"M612_V061511_00")};
@@ -138,6 +142,19 @@ TEST_F(UpdatePass, AnInterruptDuringTheLastDeviceChangesNothing) {
   };
   commandLine({L"-m", L"2"});
   EXPECT_EQ(run().result, 0);
+}
+
+TEST_F(UpdatePass, ARunStartedWithInterruptsIgnoredKeepsIgnoringThem) {
+  twoDevices(0, 0);
+  updater.duringUpdate = [](const std::wstring&) { ::raise(SIGINT); };
+  ::signal(SIGINT, SIG_IGN);
+  commandLine({L"-m", L"2"});
+  EXPECT_EQ(run().result, 0);
+  EXPECT_EQ(updater.updated.size(), 2u);
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  ::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(UpdatePass, ASecondInterruptEndsTheProcessAtOnce) {
