@@ -5,7 +5,8 @@
 // refused as a whole.
 //
 // The target directory is "work" inside a private scratch directory that holds nothing else but
-// a canary file; each input starts from an empty "work".
+// a canary file; each input starts from an empty "work". Places further out that the entries
+// name are checked as well.
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdlib.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sfx/Extract.h"
 
@@ -108,6 +110,28 @@ void requireOnlyFilesAndDirectories(const fs::path& dir) {
   }
 }
 
+struct Entry {
+  std::string path;
+  mode_t type = 0;
+  bool hardLink = false;
+};
+
+// The archive's entries as libarchive reads them on its own, as far as it can read them.
+std::vector<Entry> entriesOf(const uint8_t* data, size_t size) {
+  std::vector<Entry> entries;
+  std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), archive_read_free);
+  archive_read_support_format_tar(reader.get());
+  archive_read_support_filter_zstd(reader.get());
+  archive_read_support_filter_gzip(reader.get());
+  if (archive_read_open_memory(reader.get(), data, size) != ARCHIVE_OK) return entries;
+  archive_entry* entry = nullptr;
+  while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
+    const char* path = archive_entry_pathname(entry);
+    entries.push_back({path != nullptr ? path : "", archive_entry_filetype(entry), archive_entry_hardlink(entry) != nullptr});
+  }
+  return entries;
+}
+
 bool leavesDirectory(std::string_view path) {
   if (path.starts_with('/')) return true;
   size_t start = 0;
@@ -120,22 +144,24 @@ bool leavesDirectory(std::string_view path) {
   return false;
 }
 
-// An archive that was unpacked without an error holds no entry that leaves the directory and no
-// link: read again on its own, every entry is a regular file or directory at a relative path.
-void requireAcceptedArchiveIsPlain(const uint8_t* data, size_t size) {
-  std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), archive_read_free);
-  archive_read_support_format_tar(reader.get());
-  archive_read_support_filter_zstd(reader.get());
-  archive_read_support_filter_gzip(reader.get());
-  require(archive_read_open_memory(reader.get(), data, size) == ARCHIVE_OK, "an accepted archive does not open again");
-  archive_entry* entry = nullptr;
-  while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
-    const char* path = archive_entry_pathname(entry);
-    require(path != nullptr && !leavesDirectory(path), "an entry leaving the directory was accepted");
-    const mode_t type = archive_entry_filetype(entry);
-    require(type == AE_IFREG || type == AE_IFDIR, "an entry other than a file or directory was accepted");
-    require(archive_entry_hardlink(entry) == nullptr, "a hard link was accepted");
+bool somethingIsAt(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The places outside the target directory that the archive's entries name and that do not exist
+// yet: after the extraction they must not exist either. (Places that exist already may change
+// for reasons of their own.)
+std::vector<fs::path> freePlacesOutside(const std::vector<Entry>& entries, const fs::path& work) {
+  std::vector<fs::path> places;
+  for (const Entry& entry : entries) {
+    if (!leavesDirectory(entry.path)) continue;
+    const fs::path place = (work / entry.path).lexically_normal();
+    const fs::path inside = place.lexically_relative(work);
+    if (!inside.empty() && *inside.begin() != "..") continue;  // "a/../b" names a place inside
+    if (!somethingIsAt(place)) places.push_back(place);
   }
+  return places;
 }
 
 }  // namespace
@@ -143,6 +169,8 @@ void requireAcceptedArchiveIsPlain(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scratch& s = scratch();
   s.emptyWork();
+  const std::vector<Entry> entries = entriesOf(data, size);
+  const std::vector<fs::path> outside = freePlacesOutside(entries, s.work);
   // The self-extractor unpacks into its working directory; come back before checking, so that
   // whatever the fuzzer writes next (inputs, crash files) lands where it was asked to.
   const fs::path before = fs::current_path();
@@ -154,7 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(result == 0 || result == 1, "the result is neither 0 nor 1");
   require((result == 0) == error.empty(), "a refusal without a reason, or a reason without a refusal");
   requireNothingOutside(s);
+  for (const fs::path& place : outside) require(!somethingIsAt(place), "an entry was written outside the directory");
   requireOnlyFilesAndDirectories(s.work);
-  if (result == 0) requireAcceptedArchiveIsPlain(data, size);
+  if (result == 0) {
+    // Accepted: every entry is a regular file or directory at a relative path inside.
+    for (const Entry& entry : entries) {
+      require(!leavesDirectory(entry.path), "an entry leaving the directory was accepted");
+      require(entry.type == AE_IFREG || entry.type == AE_IFDIR, "an entry other than a file or directory was accepted");
+      require(!entry.hardLink, "a hard link was accepted");
+    }
+  }
   return 0;
 }
