@@ -49,7 +49,9 @@ struct LockState {
 };
 
 // Every live state of the process. Never destroyed: threads may still take or give up
-// locks while static objects are being destroyed.
+// locks while static objects are being destroyed. It sits in static storage and holds no
+// heap memory once its last state is gone, so a shared object that is unloaded (the
+// libraries the program loads) leaves nothing of it behind.
 struct StateTable {
   std::mutex mutex;
   std::vector<std::weak_ptr<LockState>> states;
@@ -62,8 +64,9 @@ void parentAfterFork();
 void childAfterFork();
 
 StateTable& table() {
+  alignas(StateTable) static unsigned char storage[sizeof(StateTable)];
   static StateTable* const created = [] {
-    auto* states = new StateTable;
+    auto* states = new (storage) StateTable;
     pthread_atfork(prepareFork, parentAfterFork, childAfterFork);
     return states;
   }();
@@ -114,7 +117,7 @@ void prepareFork() {
 void parentAfterFork() {
   StateTable& states = table();
   for (const std::shared_ptr<LockState>& state : states.lockedForFork) state->mutex.unlock();
-  states.lockedForFork.clear();
+  std::vector<std::shared_ptr<LockState>>().swap(states.lockedForFork);
   states.mutex.unlock();
 }
 
@@ -131,7 +134,7 @@ void childAfterFork() {
     new (&state->released) std::condition_variable();
     state->mutex.unlock();
   }
-  states.lockedForFork.clear();
+  std::vector<std::shared_ptr<LockState>>().swap(states.lockedForFork);
   states.mutex.unlock();
   held.states.clear();
 }
@@ -265,6 +268,7 @@ NamedMutex::WaitResult lockFile(int fd, bool infinite, SteadyClock::time_point d
 class PosixNamedMutex final : public NamedMutex {
  public:
   explicit PosixNamedMutex(std::shared_ptr<LockState> state) : state_(std::move(state)) {}
+  ~PosixNamedMutex() override;
 
   WaitResult wait(uint32_t milliseconds) override;
   bool release() override;
@@ -276,6 +280,16 @@ class PosixNamedMutex final : public NamedMutex {
 
   std::shared_ptr<LockState> state_;
 };
+
+// The table forgets a state as soon as its last object is gone, and gives its memory back
+// when no state is left.
+PosixNamedMutex::~PosixNamedMutex() {
+  state_.reset();
+  StateTable& states = table();
+  std::lock_guard<std::mutex> lock(states.mutex);
+  std::erase_if(states.states, [](const std::weak_ptr<LockState>& weak) { return weak.expired(); });
+  if (states.states.empty()) std::vector<std::weak_ptr<LockState>>().swap(states.states);
+}
 
 NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
   LockState& state = *state_;
