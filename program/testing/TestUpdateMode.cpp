@@ -27,8 +27,8 @@ struct Choice {
 
 Choice choice() {
   Choice c;
-  const char* spec = std::getenv("JEX_TEST_UPDATE_MODE");
-  for (const char* item = spec; item != nullptr && *item != '\0';) {
+  const char* request = std::getenv("JEX_TEST_UPDATE_MODE");
+  for (const char* item = request; item != nullptr && *item != '\0';) {
     const char* end = std::strchr(item, ',');
     const size_t length = end != nullptr ? size_t(end - item) : std::strlen(item);
     if (length == 12 && std::strncmp(item, "factory=null", 12) == 0) c.factoryNull = true;

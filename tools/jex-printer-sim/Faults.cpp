@@ -36,10 +36,10 @@ std::optional<double> parseSeconds(const std::string& text) {
   return value;
 }
 
-std::string addFault(Faults& faults, const std::string& spec) {
-  size_t colon = spec.find(':');
-  std::string name = spec.substr(0, colon);
-  std::string arg = colon == std::string::npos ? "" : spec.substr(colon + 1);
+std::string addFault(Faults& faults, const std::string& faultText) {
+  size_t colon = faultText.find(':');
+  std::string name = faultText.substr(0, colon);
+  std::string arg = colon == std::string::npos ? "" : faultText.substr(colon + 1);
   bool hasArg = colon != std::string::npos;
 
   const std::pair<const char*, bool Faults::*> switches[] = {
@@ -79,7 +79,7 @@ std::string addFault(Faults& faults, const std::string& spec) {
     (name == "no-reply" ? faults.noReply : faults.wrongReply).push_back(command);
     return "";
   }
-  return "unknown fault " + spec;
+  return "unknown fault " + faultText;
 }
 
 }  // namespace printersim

@@ -30,7 +30,7 @@ struct Faults {
 // keep-old-version, garbage-info, no-id, late-restart:SECONDS, stop-after:N, no-reply:CMD,
 // wrong-reply:CMD, where CMD is info, status, id, flash-scan, prepare-a, prepare-b, reset or
 // the command in hexadecimal. Returns an error text, empty on success.
-std::string addFault(Faults& faults, const std::string& spec);
+std::string addFault(Faults& faults, const std::string& faultText);
 
 // The bytes of a command named as in addFault; empty when the name is unknown.
 Bytes commandNamed(const std::string& name);

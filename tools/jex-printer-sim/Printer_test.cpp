@@ -217,9 +217,9 @@ TEST(Printer, StopAfterSwitchesOffForGood) {
 
 TEST(Printer, BadFaultSpecifications) {
   Faults faults;
-  for (const char* spec : {"loud", "busy:1", "late-restart", "late-restart:-1", "stop-after:x", "no-reply:",
+  for (const char* faultText : {"loud", "busy:1", "late-restart", "late-restart:-1", "stop-after:x", "no-reply:",
                            "no-reply:A5F", "wrong-reply:nothing"}) {
-    EXPECT_NE(addFault(faults, spec), "") << spec;
+    EXPECT_NE(addFault(faults, faultText), "") << faultText;
   }
 }
 
