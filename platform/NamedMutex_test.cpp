@@ -212,5 +212,30 @@ TEST_F(NamedMutexTest, ALockFileRemovedWhileOpenIsOpenedAfresh) {
   close(ready[1]);
 }
 
+// A static object's destructor that takes the lock runs after the main thread's own
+// bookkeeping has ended; it must work without touching that freed bookkeeping.
+TEST_F(NamedMutexTest, ALockTakenFromAStaticDestructorAtExitIsSafe) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct TakesTheLockAtExit {
+      ~TakesTheLockAtExit() {
+        auto mutex = NamedMutex::open(L"jex-test-exit", true);
+        if (!mutex || mutex->wait(NamedMutex::kInfinite) != NamedMutex::WaitResult::Acquired ||
+            !mutex->release())
+          _exit(3);
+      }
+    };
+    static TakesTheLockAtExit atExit;
+    auto mutex = NamedMutex::open(L"jex-test-exit", true);
+    if (!mutex || mutex->wait(NamedMutex::kInfinite) != NamedMutex::WaitResult::Acquired) _exit(2);
+    mutex->release();
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace platform

@@ -76,9 +76,15 @@ StateTable& table() {
 // The states a thread holds. When the thread ends its holds are given up, so the next
 // waiter gets the mutex (a Windows mutex is abandoned the same way) and a later thread
 // that happens to get the same id never inherits them.
+// The main thread's list ends before static destructors run; a lock taken after that (a
+// destructor that logs) is not tracked, rather than written into the freed list.
 struct HeldStates {
   std::vector<std::shared_ptr<LockState>> states;
+  bool ended = false;
   ~HeldStates();
+  void add(const std::shared_ptr<LockState>& state) {
+    if (!ended) states.push_back(state);
+  }
 };
 thread_local HeldStates held;
 
@@ -98,6 +104,8 @@ HeldStates::~HeldStates() {
     state->owner = 0;
     state->released.notify_all();
   }
+  std::vector<std::shared_ptr<LockState>>().swap(states);
+  ended = true;
 }
 
 // A forked child shares its parent's open file descriptions, and with them the parent's
@@ -319,7 +327,7 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
   WaitResult result = lockForClaimant(lock, infinite, deadline);
   if (result == WaitResult::Acquired) {
     state.holds = 1;
-    held.states.push_back(state_);
+    held.add(state_);
     return result;
   }
   int error = errno;
