@@ -1,10 +1,11 @@
-# Fails unless the library's dynamic symbol table defines DllGetUpdateMode and nothing else.
+# Fails unless the library's dynamic symbol table defines EXPORT and nothing else.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 string(REGEX REPLACE "[^\n]* [A-Za-z] " "" names "${symbols}")
 string(STRIP "${names}" names)
-if(NOT names STREQUAL "DllGetUpdateMode")
-  message(FATAL_ERROR "NoGuiUpdateMode.so must export only DllGetUpdateMode, it exports:\n${symbols}")
+if(NOT names STREQUAL "${EXPORT}")
+  get_filename_component(library_name ${LIBRARY} NAME)
+  message(FATAL_ERROR "${library_name} must export only ${EXPORT}, it exports:\n${symbols}")
 endif()
