@@ -60,6 +60,10 @@ class ExecutableResources {
   // The entry's bytes inside the mapping; nullptr, with the last error set, when the file
   // cannot be mapped. Valid as long as this object.
   const uint8_t* data(const ResourceEntry& entry);
+  // Lets the mapped pages that hold [bytes, bytes + size), bytes from data(), leave this
+  // process's memory once they have been read: a package written out piece by piece then never
+  // has more than one piece resident. Reading them again maps them again from the file.
+  void releasePages(const uint8_t* bytes, size_t size);
 
  private:
   ExecutableResources(int fd, uint64_t size) : fd_(fd), size_(size) {}

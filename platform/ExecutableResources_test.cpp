@@ -85,6 +85,9 @@ TEST(ExecutableResources, MapsTheEntriesOfAFile) {
   const uint8_t* data = resources->data(*package);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), package->size), "package");
+  // Pages let go, from anywhere within a page, read back from the file.
+  resources->releasePages(data + 1, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), package->size), "package");
   EXPECT_EQ(resources->find(403), nullptr);
   EXPECT_EQ(lastError(), ENOENT);
 

@@ -1,5 +1,6 @@
 // The staging operations of RsrcMgr (the record part lives in Common/RsrcMgr.cpp). Only the
 // program stages; the updater library merely asks the record where the packages lie.
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace {
 
 // The environment buffer of the staging root: longer values are refused.
 constexpr size_t kTempBufferChars = 261;
+
+// How much of a package is written, and resident, at a time.
+constexpr uint32_t kWritePiece = 1u << 20;
 
 std::wstring number(uint32_t value) { return std::to_wstring(value); }
 
@@ -167,10 +171,17 @@ int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_
     trace.logMessage(L"Error: Unable to open resource output file: Path=" + path);
     return 3;
   }
-  if (int error = file.write(data, size); error != 0) {
-    trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
-                     number(static_cast<uint32_t>(error)));
-    return 3;
+  // Written a piece at a time, each piece's pages let go once written, so that staging never
+  // holds a whole package in memory.
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t piece = std::min(size - done, kWritePiece);
+    if (int error = file.write(data + done, piece); error != 0) {
+      trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
+                       number(static_cast<uint32_t>(error)));
+      return 3;
+    }
+    image->releasePages(data + done, piece);
+    done += piece;
   }
   if (int error = file.close(); error != 0) {
     trace.logMessage(L"Error: Unable to close resource output file: Path=" + path + L", error=" +

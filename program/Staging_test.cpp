@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <random>
 
 #include "Common/RsrcMgr.h"
 #include "Common/testing/LogCapture.h"
@@ -91,6 +92,23 @@ TEST_F(StagingTest, StagesBothPackagesIntoFreshPrivateDirectories) {
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
   EXPECT_TRUE(log.contains("RsrcMgr::initialize: Resource initialization successful!"));
+}
+
+TEST_F(StagingTest, APackageLargerThanOneWritePieceArrivesWhole) {
+  // Incompressible, so that the self-extractor spans several pieces and ends within one.
+  std::string firmware(2 * 1024 * 1024 + 12345, '\0');
+  std::mt19937 random(7);
+  for (char& byte : firmware) byte = static_cast<char>(random());
+  fs::create_directories(env_.root() / "package");
+  fs::create_directories(env_.root() / "common");
+  std::ofstream(env_.root() / "package" / "firmware.bin", std::ios::binary) << firmware;
+  std::ofstream(env_.root() / "common" / "notes.txt") << "notes";
+  useImage(env_.packProgram(env_.root() / "package", env_.root() / "common"));
+  ASSERT_GT(embeddedPackageSize(401), 2u * 1024 * 1024);
+
+  RsrcMgr staging;
+  ASSERT_EQ(staging.initialize(embeddedPackageSize(402), embeddedPackageSize(401)), 0);
+  EXPECT_TRUE(testing_env::readFile(path(staging.getPackagePath()) / "firmware.bin") == firmware);
 }
 
 TEST_F(StagingTest, MissingTemporaryDirectoryLeavesThePathsEmpty) {

@@ -133,4 +133,12 @@ const uint8_t* ExecutableResources::data(const ResourceEntry& entry) {
   return static_cast<const uint8_t*>(mapping_) + entry.offset;
 }
 
+void ExecutableResources::releasePages(const uint8_t* bytes, size_t size) {
+  const auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(bytes) & ~(pageSize - 1);
+  const auto end = reinterpret_cast<uintptr_t>(bytes) + size;
+  // Dropping a read-only shared file mapping's pages loses nothing: they come back from the file.
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 }  // namespace platform
