@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "platform/ExecutableResources.h"
@@ -411,14 +413,27 @@ TEST_F(Security, ARegistryWriterKilledAtRandomMomentsLeavesTheHiveWhole) {
   }
   ASSERT_EQ(registry.setValue(L"Software\\Talvern", L"Target", platform::RegValue::string(L"value 0")), 0);
 
-  auto startWriter = [](int round) {
+  // A sanitized writer killed during its exit-time leak scan leaves a report of the interrupted
+  // scan, not of a leak: the writers skip that scan (the other jex-reg tests keep it).
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("ASAN_OPTIONS=")) environment.push_back(*variable);
+  }
+  const char* asanOptions = getenv("ASAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") + ":detect_leaks=0");
+  std::vector<char*> environmentPointers;
+  for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+  environmentPointers.push_back(nullptr);
+
+  auto startWriter = [&environmentPointers](int round) {
     std::vector<std::string> argv{JEX_REG, "set", "HKLM\\Software\\Talvern", "Target", "sz",
                                   "value " + std::to_string(round) + std::string(200, 'v')};
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, pointers.data(), environmentPointers.data()),
+              0);
     return pid;
   };
   // How long a write takes when it is left alone; the kills fall anywhere within that.
