@@ -1,25 +1,12 @@
 // The library's only export.
 #include <new>
 
-#include "Common/Logger.h"
+#include "Common/ModuleLogger.h"
 #include "Updater/ISDUpdater.h"
-
-namespace {
-
-// The logger instance this library registered, destroyed when the library is unloaded.
-struct ModuleLogger {
-  BasicLogger* instance = nullptr;
-  ~ModuleLogger() { delete instance; }
-};
-ModuleLogger moduleLogger;
-
-}  // namespace
 
 extern "C" __attribute__((visibility("default"))) IUpdater* DllGetUpdater() {
   try {
-    BasicLogger* created = nullptr;
-    createLogger(created);
-    if (created != nullptr) moduleLogger.instance = created;
+    createModuleLogger();
     return new (std::nothrow) ISDUpdater();
   } catch (...) {
     // Nothing may cross the module boundary but the object or null.
