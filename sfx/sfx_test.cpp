@@ -1,6 +1,4 @@
 // Runs the real self-extractor on good, damaged and hostile archives.
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,52 +11,15 @@
 
 #include "platform/ExecutableResources.h"
 #include "sfx/SfxArchive.h"
+#include "sfx/testing/TestArchive.h"
 #include "tools/jex-pack/Packing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-  std::string path{};
-  std::string content{};
-  mode_t type = AE_IFREG;
-  std::string linkTarget{};  // symlink target, or hard link target with type 0
-};
-
-std::string tarOf(const std::vector<Entry>& entries) {
-  std::string out;
-  archive* writer = archive_write_new();
-  archive_write_set_format_pax_restricted(writer);
-  archive_write_add_filter_zstd(writer);
-  archive_write_set_bytes_in_last_block(writer, 1);
-  archive_write_open(
-      writer, &out, nullptr,
-      [](archive*, void* o, const void* d, size_t n) -> la_ssize_t {
-        static_cast<std::string*>(o)->append(static_cast<const char*>(d), n);
-        return la_ssize_t(n);
-      },
-      nullptr);
-  for (const Entry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.path.c_str());
-    if (e.type == 0) {
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_hardlink(entry, e.linkTarget.c_str());
-    } else {
-      archive_entry_set_filetype(entry, e.type);
-      if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.linkTarget.c_str());
-      archive_entry_set_size(entry, la_int64_t(e.content.size()));
-    }
-    archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
-    archive_write_header(writer, entry);
-    if (!e.content.empty()) archive_write_data(writer, e.content.data(), e.content.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
-  return out;
-}
+using sfx_testing::ArchiveEntry;
+using sfx_testing::archiveOf;
 
 class SfxTest : public ::testing::Test {
  protected:
@@ -127,7 +88,7 @@ TEST_F(SfxTest, UnpacksADirectoryMadeByJexPack) {
 }
 
 TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
-  const std::string archive = tarOf({{"config.ini", std::string(5000, 'a')}, {"Updater.so", std::string(70000, 'b')}});
+  const std::string archive = archiveOf({{"config.ini", std::string(5000, 'a')}, {"Updater.so", std::string(70000, 'b')}});
   struct Case {
     const char* name;
     std::string image;
@@ -162,7 +123,7 @@ TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
 }
 
 TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
-  std::vector<std::pair<const char*, std::vector<Entry>>> cases{
+  std::vector<std::pair<const char*, std::vector<ArchiveEntry>>> cases{
       {"parent", {{"../escaped", "x"}}},
       {"nested parent", {{"sub/../../escaped", "x"}}},
       {"absolute", {{(root_ / "escaped").string(), "x"}}},
@@ -171,7 +132,7 @@ TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
       {"device", {{"dev", "", AE_IFCHR}}},
   };
   for (auto& [name, entries] : cases) {
-    const std::string image = pack::makeSelfExtractor(stub_, tarOf(entries));
+    const std::string image = pack::makeSelfExtractor(stub_, archiveOf(entries));
     EXPECT_NE(run(image), 0) << name;
     EXPECT_NE(stderrText().find("refused entry"), std::string::npos) << name << ": " << stderrText();
     EXPECT_TRUE(outsideEntries().empty()) << name;
@@ -183,7 +144,7 @@ TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
 
 TEST_F(SfxTest, LeadingDotPathsStayInside) {
   const std::string image =
-      pack::makeSelfExtractor(stub_, tarOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
+      pack::makeSelfExtractor(stub_, archiveOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
   EXPECT_EQ(run(image), 0) << stderrText();
   EXPECT_EQ(read(work_ / "a" / "b.txt"), "b");
 }

@@ -3,8 +3,6 @@
 // log file that is a link to someone else's file, package archives that try to leave their
 // directory, and a registry writer killed at random moments. Each test has its own machine
 // (registry hive, temporary and profile directories) under a private directory.
-#include <archive.h>
-#include <archive_entry.h>
 #include <dlfcn.h>
 #include <pwd.h>
 #include <signal.h>
@@ -27,6 +25,7 @@
 #include "platform/ExecutableResources.h"
 #include "platform/Registry.h"
 #include "program/testing/TestEnvironment.h"
+#include "sfx/testing/TestArchive.h"
 #include "tests/e2e/support/ProgramRun.h"
 #include "tools/jex-pack/Packing.h"
 
@@ -296,42 +295,8 @@ TEST_F(Security, ALogFileThatIsALinkIsNeverWrittenThrough) {
   }
 }
 
-struct ArchiveEntry {
-  std::string path;
-  std::string content{};
-  mode_t type = AE_IFREG;
-  std::string linkTarget{};
-};
-
-// A tar archive compressed with zstd, as jex-pack writes them, with whatever entries it is given.
-std::string archiveOf(const std::vector<ArchiveEntry>& entries) {
-  std::string out;
-  archive* writer = archive_write_new();
-  archive_write_set_format_pax_restricted(writer);
-  archive_write_add_filter_zstd(writer);
-  archive_write_set_bytes_in_last_block(writer, 1);
-  archive_write_open(
-      writer, &out, nullptr,
-      [](archive*, void* o, const void* d, size_t n) -> la_ssize_t {
-        static_cast<std::string*>(o)->append(static_cast<const char*>(d), n);
-        return static_cast<la_ssize_t>(n);
-      },
-      nullptr);
-  for (const ArchiveEntry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.path.c_str());
-    archive_entry_set_filetype(entry, e.type);
-    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.linkTarget.c_str());
-    archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
-    archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
-    EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK) << archive_error_string(writer);
-    if (!e.content.empty()) archive_write_data(writer, e.content.data(), e.content.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
-  return out;
-}
+using sfx_testing::ArchiveEntry;
+using sfx_testing::archiveOf;
 
 // The runtime with a package of the given archive and a small common package, each in a
 // self-extractor, appended as jex-pack appends them.
