@@ -15,6 +15,7 @@
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
 #include "platform/Registry.h"
+#include "platform/testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -157,28 +158,13 @@ TEST_F(CIniReaderTest, ResultsAreCutToTheTwoThousandCharacterBuffers) {
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], std::to_wstring(i));
 }
 
-// Sets an environment variable for one test and restores it after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(CIniReaderLog, CallsAreLoggedUnderJEXInit) {
   std::string pattern = (fs::temp_directory_path() / "jex-ini-log-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path dir = pattern;
-  ScopedEnv hive("JEX_REGISTRY", (dir / "registry.reg").string());
-  ScopedEnv profile("ALLUSERSPROFILE", dir.string());
+  platform_testing::ScopedEnvironment environment;
+  environment.set("JEX_REGISTRY", (dir / "registry.reg").string());
+  environment.set("ALLUSERSPROFILE", dir.string());
   ASSERT_EQ(platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1)), 0);
   std::ofstream(dir / "config.ini") << "[S]\nk=v\n";
   resetLoggerModuleForTesting();

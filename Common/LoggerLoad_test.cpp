@@ -21,6 +21,7 @@
 #include "Common/LoggerTesting.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "platform/testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -104,24 +105,15 @@ class LoggerLoadTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "jex-log-load-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    setVariable("ALLUSERSPROFILE", dir_.string());
-    setVariable("JEX_REGISTRY", (dir_ / "registry.reg").string());
+    environment_.set("ALLUSERSPROFILE", dir_.string());
+    environment_.set("JEX_REGISTRY", (dir_ / "registry.reg").string());
     platform::NamedMutex::setLockDirectory(dir_.wstring());
     ASSERT_EQ(platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1)), 0);
   }
 
   void TearDown() override {
     platform::NamedMutex::setLockDirectory(L"");
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-    }
     fs::remove_all(dir_);
-  }
-
-  void setVariable(const char* name, const std::string& value) {
-    const char* old = getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name, value.c_str(), 1);
   }
 
   std::string logBytes() const {
@@ -130,7 +122,7 @@ class LoggerLoadTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  platform_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LoggerLoadTest, EveryLineOfEveryThreadOfEveryProcessArrivesWholeAndInOrder) {

@@ -26,6 +26,7 @@
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ class LoggerTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "jex-log-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    remember("ALLUSERSPROFILE");
-    remember("JEX_REGISTRY");
-    setenv("ALLUSERSPROFILE", dir_.c_str(), 1);
-    setenv("JEX_REGISTRY", (dir_ / "registry.reg").c_str(), 1);
+    environment_.set("ALLUSERSPROFILE", dir_.string());
+    environment_.set("JEX_REGISTRY", (dir_ / "registry.reg").string());
     platform::NamedMutex::setLockDirectory(dir_.wstring());
     resetLoggerModuleForTesting();
   }
@@ -77,15 +76,7 @@ class LoggerTest : public ::testing::Test {
     delete logger_;
     resetLoggerModuleForTesting();
     platform::NamedMutex::setLockDirectory(L"");
-    for (auto& [name, value] : savedEnvironment_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-    }
     fs::remove_all(dir_);
-  }
-
-  void remember(const char* name) {
-    const char* value = getenv(name);
-    savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
 
   void setSwitch(const wchar_t* key, const platform::RegValue& value) {
@@ -127,7 +118,7 @@ class LoggerTest : public ::testing::Test {
   BasicLogger* logger_ = nullptr;
   platform::FakeClock clock_;
   platform::ScopedClock scopedClock_{clock_};
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+  platform_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LoggerTest, SwitchDecidesWhetherAnythingIsWritten) {

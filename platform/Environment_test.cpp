@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/testing/ScopedEnvironment.h"
+
 namespace platform {
 namespace {
 
-// Sets or unsets variables for one test and restores them after.
-class EnvGuard {
- public:
-  void set(const char* name, const char* value) {
-    remember(name);
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~EnvGuard() {
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-    }
-  }
-
- private:
-  void remember(const char* name) {
-    const char* v = getenv(name);
-    saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(Environment, LinuxFallbacksForTempAndAllUsersProfile) {
-  EnvGuard env;
+  platform_testing::ScopedEnvironment env;
   env.set("TEMP", nullptr);
   env.set("TMPDIR", nullptr);
   env.set("ALLUSERSPROFILE", nullptr);
@@ -41,7 +22,7 @@ TEST(Environment, LinuxFallbacksForTempAndAllUsersProfile) {
 }
 
 TEST(Environment, EmptyValueCountsAsUnsetAndFailing) {
-  EnvGuard env;
+  platform_testing::ScopedEnvironment env;
   env.set("TEMP", "");
   env.set("JEX_TEST_EMPTY", "");
   EXPECT_EQ(getEnvironmentVariable(L"TEMP"), std::nullopt);
@@ -50,7 +31,7 @@ TEST(Environment, EmptyValueCountsAsUnsetAndFailing) {
 }
 
 TEST(Environment, ExpansionTable) {
-  EnvGuard env;
+  platform_testing::ScopedEnvironment env;
   env.set("ALLUSERSPROFILE", "/data/all");
   env.set("JEX_TEST_A", "a");
   env.set("JEX_TEST_UNKNOWN", nullptr);

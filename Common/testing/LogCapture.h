@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
 #include "platform/Registry.h"
+#include "platform/testing/ScopedEnvironment.h"
 
 class LogCapture {
  public:
@@ -23,8 +23,8 @@ class LogCapture {
     char pattern[] = "/tmp/jex-log-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    setVariable("JEX_REGISTRY", (dir_ / "registry.reg").string());
-    setVariable("ALLUSERSPROFILE", dir_.string());
+    environment_.set("JEX_REGISTRY", (dir_ / "registry.reg").string());
+    environment_.set("ALLUSERSPROFILE", dir_.string());
     platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1));
     resetLoggerModuleForTesting();
     createLogger(logger_);
@@ -32,13 +32,6 @@ class LogCapture {
   ~LogCapture() {
     delete logger_;
     resetLoggerModuleForTesting();
-    for (const auto& [name, old] : saved_) {
-      if (old.first) {
-        setenv(name.c_str(), old.second.c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
@@ -70,13 +63,7 @@ class LogCapture {
   }
 
  private:
-  void setVariable(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_[name] = {old != nullptr, old != nullptr ? old : ""};
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-
   std::filesystem::path dir_;
   BasicLogger* logger_ = nullptr;
-  std::map<std::string, std::pair<bool, std::string>> saved_;
+  platform_testing::ScopedEnvironment environment_;
 };

@@ -27,21 +27,10 @@ TestEnvironment::TestEnvironment() {
   const std::map<std::string, std::string> variables{{"JEX_REGISTRY", registryFile().string()},
                                                      {"TEMP", temp().string()},
                                                      {"ALLUSERSPROFILE", (root_ / "profile").string()}};
-  for (const auto& [name, value] : variables) {
-    const char* old = std::getenv(name.c_str());
-    saved_[name] = {old != nullptr, old != nullptr ? old : ""};
-    setenv(name.c_str(), value.c_str(), 1);
-  }
+  for (const auto& [name, value] : variables) environment_.set(name, value);
 }
 
 TestEnvironment::~TestEnvironment() {
-  for (const auto& [name, old] : saved_) {
-    if (old.first) {
-      setenv(name.c_str(), old.second.c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
   std::error_code ignored;
   for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ScopedEnvironment.h"
+
 namespace testing_env {
 
 namespace fs = std::filesystem;
@@ -50,7 +52,7 @@ class TestEnvironment {
 
  private:
   fs::path root_;
-  std::map<std::string, std::pair<bool, std::string>> saved_;
+  platform_testing::ScopedEnvironment environment_;
 };
 
 // Runs `body` in a child process (a fresh copy of this one) and expects it to finish without a
