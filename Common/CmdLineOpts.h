@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace app_mode {
+inline constexpr int32_t kWizard = 1;
+inline constexpr int32_t kNonInteractive = 2;
+// The wizard with the devices of "-d" instead of its welcome and selection steps.
+inline constexpr int32_t kWizardWithDevices = 3;
+}  // namespace app_mode
+
 class CmdLineOpts {
  public:
   CmdLineOpts();
@@ -30,7 +37,7 @@ class CmdLineOpts {
 
  protected:
   std::wstring programPath_;
-  int32_t appMode_ = 1;
+  int32_t appMode_ = app_mode::kWizard;
   bool lFlag_ = false;
   bool errors_ = false;
   bool force_ = true;

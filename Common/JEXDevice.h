@@ -6,6 +6,20 @@
 #include <string>
 #include <vector>
 
+// How the communication library found a device.
+namespace device_type {
+inline constexpr int32_t kNetworkAddress = 1;  // at a network address that the user named
+inline constexpr int32_t kNetworkListed = 3;   // otherwise, and it carries its network address
+inline constexpr int32_t kPort = 4;            // attached, named by its port
+}  // namespace device_type
+
+// What the run did with a device of the options record's list.
+namespace device_status {
+inline constexpr int32_t kNotUpdated = 0;
+inline constexpr int32_t kUpdated = 1;
+inline constexpr int32_t kFailed = 2;
+}  // namespace device_status
+
 class JEXDevice {
  public:
   JEXDevice();
@@ -20,13 +34,13 @@ class JEXDevice {
   std::wstring getPortName() const;
   std::wstring getIPAddress() const;
   void setCurrVer(std::wstring version);
-  // 1 after a successful update, 2 after a failed one.
+  // device_status::kUpdated after a successful update, kFailed after a failed one.
   void setUpdateStatus(int32_t status);
 
   // Filled by the communication library. The fields it alone interprets (commText1 to commValue)
   // go back to it with every device, so every copy keeps them as they were.
-  int32_t type = 0;  // 1 addressed by network address, 3 carries a network address, 4 by port name
-  int32_t updateStatus = 0;
+  int32_t type = 0;  // a device_type
+  int32_t updateStatus = 0;  // a device_status
   std::wstring name;
   std::wstring currVer;
   std::wstring commText1;

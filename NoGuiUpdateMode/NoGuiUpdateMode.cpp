@@ -5,6 +5,7 @@
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
 #include "Updater/IUpdater.h"
@@ -43,7 +44,7 @@ int32_t NoGuiUpdateMode::initialize(JEXOptions* options) {
 
 int32_t NoGuiUpdateMode::executeUpdateMode(JEXOptions* options) {
   // The program never runs a mode whose initialize failed; without an updater there is no run.
-  if (updater_ == nullptr) return 7;
+  if (updater_ == nullptr) return result::kLibraryUnavailable;
   nogui::Console console(nogui::Console::standardOutputIsTerminal());
   return nogui::runNonInteractive(*options, *updater_, console, messenger_.get());
 }

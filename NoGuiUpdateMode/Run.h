@@ -1,11 +1,8 @@
 #pragma once
-// One run of the non-interactive mode: the state that its steps (device selection, update
-// pass, listing, summary) share, and the run itself.
+// One run of the non-interactive mode: the run library's steps with the console as their
+// observer, the listing of "-l 1", the installed-version record and the summary.
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "Common/RecordTrace.h"
 #include "NoGuiUpdateMode/Console.h"
 
 class IUpdater;
@@ -13,30 +10,6 @@ class JEXOptions;
 class StatusMessenger;
 
 namespace nogui {
-
-// How one device (or one "-d" entry) of the run ended, for the summary.
-struct DeviceOutcome {
-  std::wstring device;
-  std::wstring oldVersion;
-  std::wstring newVersion;
-  std::wstring outcome;
-};
-
-struct Run {
-  JEXOptions& options;
-  IUpdater& updater;
-  Console& console;
-  // Null unless status lines for skipped devices were asked for ("-e 1").
-  StatusMessenger* messenger;
-  // The messages of executeUpdateMode go through its trace.
-  RecordTrace& trace;
-  std::wstring packageVersion;
-  // The last handled device's result.
-  int32_t result = 0;
-  // Devices skipped: not found, not compatible, already up to date.
-  int32_t problems = 0;
-  std::vector<DeviceOutcome> outcomes;
-};
 
 // The whole of executeUpdateMode once the updater is ready. Results:
 //   0   every handled device ended well (or the devices were listed)
@@ -49,6 +22,7 @@ struct Run {
 //   23  a device could not be read back from the options record
 //   24, 25  the last "-d" entry matched no device (24: a network address); 25 also when no
 //           compatible device was found at all
+// `messenger` is null unless status lines for skipped devices were asked for ("-e 1").
 int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger);
 
 }  // namespace nogui

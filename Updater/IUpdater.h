@@ -17,6 +17,15 @@ class JEXOptions;
 // Receives the update's progress in percent, on the thread that runs update.
 using ProgressCallback = void (*)(int32_t percent);
 
+// Why isCompatibleDevice refused a device: it did not answer, or it is not a model that the
+// package fits; each for a device at a network address the user named, or any other device.
+namespace compatibility_status {
+inline constexpr int32_t kNoAnswerAtAddress = 2;
+inline constexpr int32_t kWrongModelAtAddress = 3;
+inline constexpr int32_t kNoAnswer = 9;
+inline constexpr int32_t kWrongModel = 10;
+}  // namespace compatibility_status
+
 class IUpdater {
  public:
   // Slot 0.
@@ -34,7 +43,8 @@ class IUpdater {
   virtual void getPackageVersionString(JEXOptions* options, std::wstring& version) = 0;
   // Slot 5: true when the package is newer than the device (or the device's version is unknown).
   virtual bool isPackageNewerThanDevice(JEXOptions* options, int32_t deviceIndex) = 0;
-  // Slot 6: true when the device fits the package; otherwise *status says why (2, 3, 9 or 10).
+  // Slot 6: true when the device fits the package; otherwise *status says why (a
+  // compatibility_status).
   virtual bool isCompatibleDevice(JEXOptions* options, JEXDevice* device, int32_t* status) = 0;
   // Slot 7: appends a copy of each compatible device, with its version set, to `devices` (a list
   // from createDeviceList); `addresses` (may be null) goes to the target unchanged. Returns 0.

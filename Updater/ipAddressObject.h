@@ -1,15 +1,21 @@
 #pragma once
 // One network address named by the user for a device search. The program owns the entries and
 // the list; the updater hands the list to the communication target unchanged, and the target
-// writes each entry's status (2: no printer answered, 3: a printer that is not a compatible
-// model answered, anything else: a device was found).
+// writes each entry's status (an address_status; any value but the two failures means that a
+// device was found).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace address_status {
+inline constexpr int32_t kDeviceFound = 1;
+inline constexpr int32_t kNoPrinter = 2;     // no printer answered
+inline constexpr int32_t kWrongPrinter = 3;  // a printer answered that is not a compatible model
+}  // namespace address_status
+
 struct ipAddressObject {
   std::wstring address;
-  int32_t status = 2;
+  int32_t status = address_status::kNoPrinter;
 };
 
 // The address lists handed to enumerateCompatibleDevices, in the order the addresses were given.

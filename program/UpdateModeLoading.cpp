@@ -4,7 +4,7 @@
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "platform/DynamicLibrary.h"
-#include "program/GuiModeFactory.h"
+#include "program/gui/GuiModeFactory.h"
 #include "program/IUpdateMode.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// A run of the mode against the scripted updater, on a private machine (registry, temporary and
+// A whole run of the mode against the scripted updater, on a private machine (registry, temporary and
 // profile directories), with virtual time and the standard output captured.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "Common/JEXOptions.h"
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
-#include "NoGuiUpdateMode/testing/FakeUpdater.h"
+#include "program/run/testing/FakeUpdater.h"
 #include "platform/Registry.h"
 #include "platform/fake/FakeClock.h"
 #include "program/gui/StatusMessenger.h"
@@ -20,6 +20,11 @@
 #include "program/testing/TestEnvironment.h"
 
 namespace nogui_testing {
+
+using run_testing::addressedDevice;
+using run_testing::FakeDevice;
+using run_testing::FakeUpdater;
+using run_testing::listedDevice;
 
 struct RunOutput {
   int32_t result = -1;

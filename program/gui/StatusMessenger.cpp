@@ -10,11 +10,11 @@ namespace {
 
 const wchar_t* statusText(int32_t code) {
   switch (code) {
-    case 1: return L"ErrorBadFW";
-    case 2: return L"ErrorIPNoPrinter";
-    case 3: return L"ErrorIPWrongPrinter";
-    case 4: return L"ErrorUpdateFailed";
-    case 7: return L"DeviceAlreadyUpToDate";
+    case status_code::kBadFirmware: return L"ErrorBadFW";
+    case status_code::kNoPrinter: return L"ErrorIPNoPrinter";
+    case status_code::kWrongPrinter: return L"ErrorIPWrongPrinter";
+    case status_code::kUpdateFailed: return L"ErrorUpdateFailed";
+    case status_code::kAlreadyUpToDate: return L"DeviceAlreadyUpToDate";
     default: return L"Miscellaneous Error";
   }
 }
@@ -33,7 +33,7 @@ void StatusMessenger::displayStatus(std::wstring device, int32_t failure, int32_
   RecordTrace trace(logGUIMode, [] { return L"StatusMessenger::displayStatus(): "; });
   device.resize(device.find(L'\0') == std::wstring::npos ? device.size() : device.find(L'\0'));
   std::wstring line = L"Device: " + device + L", Result: " + (failure != 0 ? L"Failure" : L"Success");
-  if (code != 0) line += std::wstring(L", ErrorCode: ") + statusText(code);
+  if (code != status_code::kNone) line += std::wstring(L", ErrorCode: ") + statusText(code);
   if (out != nullptr) *out = line;
   // The standard output carries UTF-8, as every terminal and pipe on this system expects.
   const std::string bytes = platform::toUtf8(line) + "\n";

@@ -6,6 +6,19 @@
 #include <cstdint>
 #include <string>
 
+// The codes whose texts the line names; any other non-zero code reads "Miscellaneous Error".
+// Address statuses and the updater's compatibility statuses arrive as they are.
+namespace status_code {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kBadFirmware = 1;
+inline constexpr int32_t kNoPrinter = 2;
+inline constexpr int32_t kWrongPrinter = 3;
+inline constexpr int32_t kUpdateFailed = 4;
+inline constexpr int32_t kAlreadyUpToDate = 7;
+// A command-line name that matched no device.
+inline constexpr int32_t kNoSuchName = 9;
+}  // namespace status_code
+
 class StatusMessenger {
  public:
   StatusMessenger();

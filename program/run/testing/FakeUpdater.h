@@ -1,6 +1,6 @@
 #pragma once
-// A scripted updater for the mode's tests: the devices a search finds, how each answers the
-// compatibility and version questions, and what its update reports and returns.
+// A scripted updater for the tests of the run and its modes: the devices a search finds, how
+// each answers the compatibility and version questions, and what its update reports and returns.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,14 +10,14 @@
 
 #include "Updater/IUpdater.h"
 
-namespace nogui_testing {
+namespace run_testing {
 
 struct FakeDevice {
   JEXDevice record;  // as a search returns it
   // Found only when its address is among the addresses handed to the search.
   bool onlyAtTypedAddress = false;
   bool compatible = true;
-  int32_t incompatibleStatus = 3;
+  int32_t incompatibleStatus = compatibility_status::kWrongModelAtAddress;
   bool packageNewer = true;
   int32_t updateResult = 0;
   // What update does: for each step, the process clock advances, then the percentage is reported.
@@ -61,4 +61,4 @@ class FakeUpdater final : public IUpdater {
   FakeDevice* deviceAt(JEXOptions* options, int32_t index);
 };
 
-}  // namespace nogui_testing
+}  // namespace run_testing

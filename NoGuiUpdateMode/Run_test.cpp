@@ -1,6 +1,6 @@
-// The update pass: results, device statuses, skipped devices, the installed-version record and
-// Ctrl-C between devices.
-#include "NoGuiUpdateMode/UpdatePass.h"
+// A whole run of the mode on the console: outcomes, status lines, problems with the entries, the
+// summary, the installed-version record and Ctrl-C between devices.
+#include "NoGuiUpdateMode/Run.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,12 +15,13 @@ namespace {
 
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
-class UpdatePass : public nogui_testing::RunFixture {
+class NonInteractiveRun : public nogui_testing::RunFixture {
  protected:
   // The run keeps Ctrl-C ignored when it started that way (a background job); these tests need
   // it at its default handling, as from a terminal.
-  UpdatePass() { ::signal(SIGINT, SIG_DFL); }
+  NonInteractiveRun() { ::signal(SIGINT, SIG_DFL); }
 
   void twoDevices(int32_t firstResult, int32_t secondResult) {
     updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),
@@ -30,78 +31,74 @@ class UpdatePass : public nogui_testing::RunFixture {
   }
 };
 
-TEST_F(UpdatePass, TheLastHandledDeviceDecidesTheResult) {
+TEST_F(NonInteractiveRun, TellsEachOutcomeOnTheConsole) {
   const struct {
-    int32_t first, second, result;
-    const char* secondOutcome;
+    int32_t updateResult, result;
+    const char* line;
   } cases[] = {
-      {0, 0, 0, "Updated"},
-      {9, 0, 0, "Updated"},
-      {0, 9, 14, "Failed"},
-      {0, 12, 12, "Revision not accepted"},
-      {0, 13, 13, "No answer"},
-      {0, 5, 14, "Failed"},
+      {0, 0, "  Progress: 100% (0:00)\n  Updated in 0:00.\n"},
+      {12, 12, "  Not updated: the device's revision does not accept this package; nothing was sent (after 0:00).\n"},
+      {13, 13, "  Not updated: the device did not answer; nothing was sent (after 0:00).\n"},
+      {9, 14, "  Failed: the update did not complete (after 0:00).\n"},
+      {5, 14, "  Failed: the update did not complete (result 5) (after 0:00).\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "update results " << c.first << ", " << c.second);
-    twoDevices(c.first, c.second);
-    updater.updated.clear();
+    SCOPED_TRACE(testing::Message() << "update result " << c.updateResult);
+    twoDevices(0, c.updateResult);
     commandLine({L"-m", L"2"});
     const nogui_testing::RunOutput output = run();
     EXPECT_EQ(output.result, c.result);
-    EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN2"}));
-    EXPECT_THAT(output.text, HasSubstr(c.secondOutcome));
+    EXPECT_THAT(output.text, HasSubstr(std::string("Device 2 of 2: PRN2 (firmware M612_V061511_00, package M612_V082511_00)\n") + c.line));
   }
 }
 
-TEST_F(UpdatePass, RecordsEachDeviceStatusAndTheInstalledVersionOnlyAfterAnUpdate) {
+TEST_F(NonInteractiveRun, RecordsTheInstalledVersionOnlyAfterAnUpdate) {
   twoDevices(9, 13);
   commandLine({L"-m", L"2"});
-  std::vector<int32_t> statuses;
-  // The device list is emptied at the end of the run; look at it while the last update runs.
-  updater.duringUpdate = [&](const std::wstring& name) {
-    if (name != L"PRN2") return;
-    JEXDevice device;
-    options.getDeviceAt(0, device);
-    statuses.push_back(device.getUpdateStatus());
-  };
   EXPECT_EQ(run().result, 13);
-  EXPECT_EQ(statuses, std::vector<int32_t>{2});
   EXPECT_EQ(installedVersion(), L"");
 
   twoDevices(9, 0);
-  updater.duringUpdate = nullptr;
   EXPECT_EQ(run().result, 0);
   EXPECT_EQ(installedVersion(), L"M612_V082511_00");
 }
 
-TEST_F(UpdatePass, WithUpdatesNotForcedSkipsDevicesThatAreUpToDate) {
+TEST_F(NonInteractiveRun, SkippedDevicesGetAStatusLineWhenAskedFor) {
   twoDevices(0, 0);
   updater.devices[1].packageNewer = false;
   commandLine({L"-m", L"2", L"-e", L"1", L"-f", L"2"});
-  nogui_testing::RunOutput output = run();
+  const nogui_testing::RunOutput output = run();
   EXPECT_EQ(output.result, 16);
-  EXPECT_EQ(updater.updated, std::vector<std::wstring>{L"PRN1"});
-  EXPECT_THAT(output.text, HasSubstr("Device: PRN2, Result: Failure, ErrorCode: DeviceAlreadyUpToDate\n"));
-  EXPECT_THAT(output.text, HasSubstr("Skipped: already up to date."));
+  EXPECT_THAT(output.text, HasSubstr("Device: PRN2, Result: Failure, ErrorCode: DeviceAlreadyUpToDate\n"
+                                     "Device 2 of 2: PRN2 (firmware M612_V061511_00, package M612_V082511_00)\n"
+                                     "  Skipped: already up to date.\n"));
+}
 
-  updater.devices[0].packageNewer = false;
-  updater.updated.clear();
-  output = run();
+TEST_F(NonInteractiveRun, ProblemsWithTheEntriesAreToldOnTheConsole) {
+  updater.devices = {listedDevice(L"PRN2", L"10.0.0.4", L"M612_V061511_00")};
+  updater.devices[0].compatible = false;
+  updater.devices[0].incompatibleStatus = compatibility_status::kWrongModel;
+  updater.addressStatus = {{L"10.0.0.8", 3}};
+  commandLine({L"-m", L"2", L"-d", L"NOPE,10.0.0.7,10.0.0.8,PRN2"});
+  const nogui_testing::RunOutput output = run();
   EXPECT_EQ(output.result, 17);
-  EXPECT_TRUE(updater.updated.empty());
+  EXPECT_THAT(output.text, Not(HasSubstr("Device: NOPE")));
+  EXPECT_THAT(output.text, HasSubstr("Looking for the devices named on the command line...\n"
+                                     "NOPE: no device of this name was found.\n"
+                                     "10.0.0.7: no printer answers at this address.\n"
+                                     "10.0.0.8: the printer at this address is not a model that this package fits.\n"
+                                     "PRN2: the device is not a model that this package fits.\n"));
 }
 
-TEST_F(UpdatePass, ForcedUpdatesNeverAskWhetherThePackageIsNewer) {
-  twoDevices(0, 0);
-  updater.devices[0].packageNewer = false;
+TEST_F(NonInteractiveRun, WithoutEntriesAndWithoutDevicesSaysSoAndEndsWith25) {
   commandLine({L"-m", L"2"});
-  EXPECT_EQ(run().result, 0);
-  EXPECT_EQ(updater.newerQuestions, 0);
-  EXPECT_EQ(updater.updated.size(), 2u);
+  const nogui_testing::RunOutput output = run();
+  EXPECT_EQ(output.result, 25);
+  EXPECT_THAT(output.text, HasSubstr("Looking for compatible devices...\nNo compatible device was found."));
+  EXPECT_EQ(installedVersion(), L"");
 }
 
-TEST_F(UpdatePass, TheSummaryShowsEveryDevice) {
+TEST_F(NonInteractiveRun, TheSummaryShowsEveryDevice) {
   twoDevices(0, 9);
   commandLine({L"-m", L"2", L"-d", L"PRN1,PRN2,NOPE"});
   const std::string text = run().text;
@@ -115,7 +112,7 @@ TEST_F(UpdatePass, TheSummaryShowsEveryDevice) {
             "  PRN2    M612_V061511_00  not confirmed    Failed\n");
 }
 
-TEST_F(UpdatePass, AFirstInterruptFinishesTheDeviceAndStopsBeforeTheNext) {
+TEST_F(NonInteractiveRun, AFirstInterruptFinishesTheDeviceAndStopsBeforeTheNext) {
   updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),
                      listedDevice(L"PRN2", L"10.0.0.4", L"M612_V061511_00"),
                      listedDevice(L"PRN3", L"10.0.0.3", L"M612_V061511_00")};
@@ -135,7 +132,7 @@ TEST_F(UpdatePass, AFirstInterruptFinishesTheDeviceAndStopsBeforeTheNext) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST_F(UpdatePass, AnInterruptDuringTheLastDeviceChangesNothing) {
+TEST_F(NonInteractiveRun, AnInterruptDuringTheLastDeviceChangesNothing) {
   twoDevices(0, 0);
   updater.duringUpdate = [](const std::wstring& name) {
     if (name == L"PRN2") ::raise(SIGINT);
@@ -144,7 +141,7 @@ TEST_F(UpdatePass, AnInterruptDuringTheLastDeviceChangesNothing) {
   EXPECT_EQ(run().result, 0);
 }
 
-TEST_F(UpdatePass, ARunStartedWithInterruptsIgnoredKeepsIgnoringThem) {
+TEST_F(NonInteractiveRun, ARunStartedWithInterruptsIgnoredKeepsIgnoringThem) {
   twoDevices(0, 0);
   updater.duringUpdate = [](const std::wstring&) { ::raise(SIGINT); };
   ::signal(SIGINT, SIG_IGN);
@@ -157,7 +154,7 @@ TEST_F(UpdatePass, ARunStartedWithInterruptsIgnoredKeepsIgnoringThem) {
   ::signal(SIGINT, SIG_DFL);
 }
 
-TEST_F(UpdatePass, ASecondInterruptEndsTheProcessAtOnce) {
+TEST_F(NonInteractiveRun, ASecondInterruptEndsTheProcessAtOnce) {
   twoDevices(0, 0);
   commandLine({L"-m", L"2"});
   int output[2];

@@ -1,17 +1,20 @@
-#include "NoGuiUpdateMode/DeviceSelection.h"
+#include "program/run/DeviceSelection.h"
 
 #include <memory>
+#include <string>
 
 #include "Common/JEXOptions.h"
+#include "Common/ResultCodes.h"
 #include "Updater/IUpdater.h"
 #include "program/gui/NetworkAddress.h"
 #include "program/gui/StatusMessenger.h"
+#include "program/run/RunObserver.h"
 
-namespace nogui {
+namespace jexrun {
 
 namespace {
 
-// A device list of the updater, given back to it when the search's devices have been copied.
+// A device list of the updater, given back to it once the search's devices have been copied.
 class SearchResult {
  public:
   explicit SearchResult(IUpdater& updater) : updater_(updater) { updater_.createDeviceList(&list_); }
@@ -46,30 +49,13 @@ JEXDevice* findDevice(const DevicePointerArray& devices, const std::wstring& ent
   return nullptr;
 }
 
-std::wstring notFoundText(int32_t code) {
-  switch (code) {
-    case 2: return L"no printer answers at this address";
-    case 3: return L"the printer at this address is not a model that this package fits";
-    case 9: return L"no device of this name was found";
-    default: return L"no device was found (status " + std::to_wstring(code) + L")";
-  }
-}
-
-std::wstring unfitText(int32_t status) {
-  switch (status) {
-    case 2:
-    case 9: return L"the device does not answer";
-    default: return L"the device is not a model that this package fits";
-  }
-}
-
-void showStatus(Run& run, const std::wstring& device, int32_t code) {
-  if (run.messenger != nullptr) run.messenger->displayStatus(printable(device), 1, code, nullptr);
+void wantStatusLine(UpdateRun& run, const std::wstring& device, int32_t code) {
+  if (run.options.getErrors()) run.observer.statusLineWanted(device, code);
 }
 
 }  // namespace
 
-void resolveCommandLineDevices(Run& run) {
+void resolveCommandLineDevices(UpdateRun& run) {
   const std::vector<std::wstring> entries = run.options.getDeviceList();
   // One address object per entry that reads as a network address, each read back by its own
   // entry below.
@@ -80,11 +66,10 @@ void resolveCommandLineDevices(Run& run) {
     run.trace.logMessage(L"Add device to IPAddressList:" + entries[i]);
     addressOf[i] = std::make_unique<ipAddressObject>();
     addressOf[i]->address = entries[i];
-    addressOf[i]->status = 2;
     addresses.push_back(addressOf[i].get());
   }
 
-  run.console.writeLine(L"Looking for the devices named on the command line...");
+  run.observer.searchStarted(true);
   SearchResult found(run.updater);
   if (found.list() != nullptr) run.updater.enumerateCompatibleDevices(&run.options, found.list(), &addresses);
 
@@ -98,48 +83,45 @@ void resolveCommandLineDevices(Run& run) {
         run.trace.logMessage(L"Device verified! device=" + entry);
         continue;
       }
-      showStatus(run, device->getName(), error);
+      wantStatusLine(run, device->getName(), error);
       run.trace.logMessage(L"Invalid device! device=" + entry + L" err=" + std::to_wstring(error));
       ++run.problems;
-      run.result = device->getType() == 1 ? 18 : 19;
-      run.console.writeLine(entry + L": " + unfitText(error) + L".");
-      run.outcomes.push_back({entry, device->getCurrVer(), device->getCurrVer(), L"Does not fit the package"});
+      run.result = device->getType() == device_type::kNetworkAddress ? result::kNetworkDeviceUnfit : result::kDeviceUnfit;
+      run.observer.entryUnfit(entry, *device, error);
       continue;
     }
-    int32_t code = 9;
+    int32_t code = status_code::kNoSuchName;
     if (isNetworkAddress(entry) == 1) {
       // An entry that reads as an address only once trimmed was not searched for: nothing answered.
-      code = addressOf[i] != nullptr ? addressOf[i]->status : 2;
-      run.result = 24;
+      code = addressOf[i] != nullptr ? addressOf[i]->status : address_status::kNoPrinter;
+      run.result = result::kAddressNotFound;
     } else {
-      run.result = 25;
+      run.result = result::kNameNotFound;
     }
-    showStatus(run, entry, code);
+    wantStatusLine(run, entry, code);
     run.trace.logMessage(L"Invalid device! device=" + entry + L" err=Invalid name" + std::to_wstring(code));
     ++run.problems;
-    run.console.writeLine(entry + L": " + notFoundText(code) + L".");
-    run.outcomes.push_back({entry, L"-", L"-", L"Not found"});
+    run.observer.entryNotFound(entry, code);
   }
 }
 
-bool addAllCompatibleDevices(Run& run) {
-  run.console.writeLine(L"Looking for compatible devices...");
-  SearchResult found(run.updater);
-  if (found.list() != nullptr) run.updater.enumerateCompatibleDevices(&run.options, found.list(), nullptr);
-  for (JEXDevice* device : found.devices()) {
-    if (device == nullptr) continue;
+void addChosenDevices(UpdateRun& run, const std::vector<const JEXDevice*>& chosen) {
+  for (const JEXDevice* device : chosen) {
     run.options.addDeviceToList(*device);
     run.trace.logMessage(L"Device verified! device=" + device->getName());
   }
+}
+
+bool addAllCompatibleDevices(UpdateRun& run) {
+  run.observer.searchStarted(false);
+  SearchResult found(run.updater);
+  if (found.list() != nullptr) run.updater.enumerateCompatibleDevices(&run.options, found.list(), nullptr);
+  std::vector<const JEXDevice*> chosen;
+  for (const JEXDevice* device : found.devices()) {
+    if (device != nullptr) chosen.push_back(device);
+  }
+  addChosenDevices(run, chosen);
   return run.options.getDevListSize() > 0;
 }
 
-std::wstring displayName(const JEXDevice& device) {
-  switch (device.getType()) {
-    case 4: return device.getPortName();
-    case 1: return device.getIPAddress();
-    default: return device.getName();
-  }
-}
-
-}  // namespace nogui
+}  // namespace jexrun

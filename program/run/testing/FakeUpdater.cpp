@@ -1,15 +1,16 @@
-#include "NoGuiUpdateMode/testing/FakeUpdater.h"
+#include "program/run/testing/FakeUpdater.h"
 
 #include <algorithm>
 
 #include "Common/JEXOptions.h"
+#include "Common/ResultCodes.h"
 #include "platform/Clock.h"
 
-namespace nogui_testing {
+namespace run_testing {
 
 FakeDevice addressedDevice(const std::wstring& address, const std::wstring& version) {
   FakeDevice device;
-  device.record.type = 1;
+  device.record.type = device_type::kNetworkAddress;
   device.record.name = address;
   device.record.ipAddress = address;
   device.record.portName = address;
@@ -20,7 +21,7 @@ FakeDevice addressedDevice(const std::wstring& address, const std::wstring& vers
 
 FakeDevice listedDevice(const std::wstring& name, const std::wstring& address, const std::wstring& version) {
   FakeDevice device;
-  device.record.type = 3;
+  device.record.type = device_type::kNetworkListed;
   device.record.name = name;
   device.record.ipAddress = address;
   device.record.portName = address + L":9716";
@@ -39,7 +40,7 @@ FakeDevice* FakeUpdater::deviceAt(JEXOptions* options, int32_t index) {
 
 int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCallback progress, bool) {
   FakeDevice* device = deviceAt(options, deviceIndex);
-  if (device == nullptr) return 9;
+  if (device == nullptr) return result::kUpdateFailed;
   updated.push_back(device->record.name);
   for (const auto& [milliseconds, percent] : device->progress) {
     platform::clock().sleep(milliseconds);
@@ -66,7 +67,7 @@ bool FakeUpdater::isCompatibleDevice(JEXOptions*, JEXDevice* device, int32_t* st
     if (!known.compatible) *status = known.incompatibleStatus;
     return known.compatible;
   }
-  *status = device->type == 1 ? 2 : 9;
+  *status = device->type == device_type::kNetworkAddress ? compatibility_status::kNoAnswerAtAddress : compatibility_status::kNoAnswer;
   return false;
 }
 
@@ -76,7 +77,7 @@ int32_t FakeUpdater::enumerateCompatibleDevices(JEXOptions*, DevicePointerArray*
     for (ipAddressObject* entry : *addresses) {
       typed.push_back(entry->address);
       auto known = addressStatus.find(entry->address);
-      entry->status = known != addressStatus.end() ? known->second : 2;
+      entry->status = known != addressStatus.end() ? known->second : address_status::kNoPrinter;
     }
   }
   searches.push_back(typed);
@@ -101,4 +102,4 @@ void FakeUpdater::destroyDeviceList(DevicePointerArray** list) {
   delete *list;
 }
 
-}  // namespace nogui_testing
+}  // namespace run_testing

@@ -1,3 +1,3 @@
-#include "program/GuiModeFactory.h"
+#include "program/gui/GuiModeFactory.h"
 
 IUpdateMode* createGuiMode(int32_t) { return nullptr; }

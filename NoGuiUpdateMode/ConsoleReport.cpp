@@ -1,0 +1,129 @@
+#include "NoGuiUpdateMode/ConsoleReport.h"
+
+#include "Common/ResultCodes.h"
+#include "NoGuiUpdateMode/Table.h"
+#include "Updater/IUpdater.h"
+#include "program/gui/StatusMessenger.h"
+#include "program/run/DeviceName.h"
+
+namespace nogui {
+
+namespace {
+
+std::wstring versionText(const std::wstring& version) { return version.empty() ? L"unknown" : version; }
+
+std::wstring notFoundText(int32_t code) {
+  switch (code) {
+    case address_status::kNoPrinter: return L"no printer answers at this address";
+    case address_status::kWrongPrinter: return L"the printer at this address is not a model that this package fits";
+    case status_code::kNoSuchName: return L"no device of this name was found";
+    default: return L"no device was found (status " + std::to_wstring(code) + L")";
+  }
+}
+
+std::wstring unfitText(int32_t status) {
+  switch (status) {
+    case compatibility_status::kNoAnswerAtAddress:
+    case compatibility_status::kNoAnswer: return L"the device does not answer";
+    default: return L"the device is not a model that this package fits";
+  }
+}
+
+struct Verdict {
+  const wchar_t* line;     // before the elapsed time
+  const wchar_t* outcome;  // the summary's column
+};
+
+Verdict verdictFor(int32_t deviceResult) {
+  switch (deviceResult) {
+    case result::kSuccess: return {L"Updated", L"Updated"};
+    case result::kRevisionMismatch:
+      return {L"Not updated: the device's revision does not accept this package; nothing was sent", L"Revision not accepted"};
+    case result::kCommunicationError: return {L"Not updated: the device did not answer; nothing was sent", L"No answer"};
+    default: return {L"Failed: the update did not complete", L"Failed"};
+  }
+}
+
+}  // namespace
+
+void ConsoleReport::searchStarted(bool forEntries) {
+  console_.writeLine(forEntries ? L"Looking for the devices named on the command line..." : L"Looking for compatible devices...");
+}
+
+void ConsoleReport::entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) {
+  console_.writeLine(entry + L": " + unfitText(status) + L".");
+  outcomes_.push_back({entry, device.getCurrVer(), device.getCurrVer(), L"Does not fit the package"});
+}
+
+void ConsoleReport::entryNotFound(const std::wstring& entry, int32_t code) {
+  console_.writeLine(entry + L": " + notFoundText(code) + L".");
+  outcomes_.push_back({entry, L"-", L"-", L"Not found"});
+}
+
+void ConsoleReport::statusLineWanted(const std::wstring& device, int32_t code) {
+  if (messenger_ != nullptr) messenger_->displayStatus(printable(device), 1, code, nullptr);
+}
+
+void ConsoleReport::deviceSkipped(const jexrun::PassDevice& device) {
+  announce(device, device.oldVersion);
+  console_.writeLine(L"  Skipped: already up to date.");
+  outcomes_.push_back({device.shownName, versionText(device.oldVersion), versionText(device.oldVersion),
+                       L"Up to date, not updated"});
+}
+
+void ConsoleReport::deviceStarting(const jexrun::PassDevice& device) {
+  announce(device, device.oldVersion);
+  progress_ = std::make_unique<ProgressDisplay>(console_);
+}
+
+void ConsoleReport::deviceProgress(const jexrun::PassDevice&, int32_t percent) {
+  if (progress_ != nullptr) progress_->report(percent);
+}
+
+jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+  uint32_t elapsed = 0;
+  if (progress_ != nullptr) {
+    progress_->finish(end.result == result::kSuccess);
+    elapsed = progress_->elapsedMs();
+    progress_.reset();
+  }
+  const Verdict verdict = verdictFor(end.result);
+  std::wstring line = std::wstring(L"  ") + verdict.line;
+  if (end.result == result::kLastDeviceFailed && end.updateResult != result::kUpdateFailed) {
+    line += L" (result " + std::to_wstring(end.updateResult) + L")";
+  }
+  line += end.result == result::kSuccess ? L" in " + elapsedText(elapsed) : L" (after " + elapsedText(elapsed) + L")";
+  console_.writeLine(line + L".");
+  // Nothing was sent to a device whose revision was refused or that did not answer.
+  const std::wstring newVersion = end.result == result::kSuccess            ? versionText(packageVersion_)
+                                  : end.result == result::kLastDeviceFailed ? L"not confirmed"
+                                                                            : versionText(device.oldVersion);
+  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion, verdict.outcome});
+  return jexrun::PassControl::kContinue;
+}
+
+void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
+  for (const JEXDevice& device : notAttempted) {
+    outcomes_.push_back({jexrun::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),
+                         L"Not attempted (interrupted)"});
+  }
+  const size_t left = notAttempted.size();
+  console_.writeLine(L"Stopped after the interrupt: " + std::to_wstring(left) +
+                     (left == 1 ? L" device was" : L" devices were") + L" not attempted.");
+}
+
+void ConsoleReport::printSummary() {
+  if (outcomes_.empty()) return;
+  std::vector<TableRow> rows;
+  for (const Outcome& o : outcomes_) rows.push_back({o.device, o.oldVersion, o.newVersion, o.outcome});
+  console_.writeLine(L"Summary:");
+  printTable(console_, {L"Device", L"Old version", L"New version", L"Outcome"}, rows);
+}
+
+void ConsoleReport::announce(const jexrun::PassDevice& device, const std::wstring& version) {
+  console_.writeLine(L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) + L": " +
+                     device.shownName + L" (firmware " + versionText(version) + L", package " +
+                     versionText(packageVersion_) + L")");
+}
+
+}  // namespace nogui

@@ -1,0 +1,53 @@
+#pragma once
+// How the non-interactive mode shows a run: the run library's reports as console lines (device
+// headings, progress, outcomes), status lines for scripts through the status messenger, and the
+// summary table at the end.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NoGuiUpdateMode/Console.h"
+#include "NoGuiUpdateMode/ProgressDisplay.h"
+#include "program/run/RunObserver.h"
+
+class StatusMessenger;
+
+namespace nogui {
+
+class ConsoleReport final : public jexrun::RunObserver {
+ public:
+  // `messenger`: null unless status lines were asked for ("-e 1").
+  ConsoleReport(Console& console, StatusMessenger* messenger, std::wstring packageVersion)
+      : console_(console), messenger_(messenger), packageVersion_(std::move(packageVersion)) {}
+
+  void searchStarted(bool forEntries) override;
+  void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
+  void entryNotFound(const std::wstring& entry, int32_t code) override;
+  void statusLineWanted(const std::wstring& device, int32_t code) override;
+  void deviceSkipped(const jexrun::PassDevice& device) override;
+  void deviceStarting(const jexrun::PassDevice& device) override;
+  void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
+  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void passStopped(const std::vector<JEXDevice>& notAttempted) override;
+
+  // The table of every device and entry of the run, and how each ended; nothing when there is none.
+  void printSummary();
+
+ private:
+  struct Outcome {
+    std::wstring device;
+    std::wstring oldVersion;
+    std::wstring newVersion;
+    std::wstring outcome;
+  };
+
+  void announce(const jexrun::PassDevice& device, const std::wstring& version);
+
+  Console& console_;
+  StatusMessenger* messenger_;
+  std::wstring packageVersion_;
+  std::unique_ptr<ProgressDisplay> progress_;
+  std::vector<Outcome> outcomes_;
+};
+
+}  // namespace nogui

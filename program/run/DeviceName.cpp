@@ -1,0 +1,13 @@
+#include "program/run/DeviceName.h"
+
+namespace jexrun {
+
+std::wstring displayName(const JEXDevice& device) {
+  switch (device.getType()) {
+    case device_type::kPort: return device.getPortName();
+    case device_type::kNetworkAddress: return device.getIPAddress();
+    default: return device.getName();
+  }
+}
+
+}  // namespace jexrun

@@ -1,0 +1,21 @@
+#pragma once
+// A device's update run by the updater on the calling thread, with no dialog in between: the
+// updater's result becomes the device's result as is for a refused revision
+// (kRevisionMismatch) and a device that did not answer (kCommunicationError), and
+// kLastDeviceFailed for a failure of any other kind.
+#include "program/run/DeviceUpdate.h"
+#include "program/run/UpdateRun.h"
+
+namespace jexrun {
+
+class DirectDeviceUpdate final : public DeviceUpdate {
+ public:
+  explicit DirectDeviceUpdate(UpdateRun& run) : run_(run) {}
+
+  DeviceUpdateEnd run(const PassDevice& device) override;
+
+ private:
+  UpdateRun& run_;
+};
+
+}  // namespace jexrun

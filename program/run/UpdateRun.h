@@ -1,0 +1,35 @@
+#pragma once
+// The state that the steps of one run share: what they work on, where they report, and the
+// result so far. Every mode makes one per run and hands it to the steps (DeviceSelection.h,
+// UpdatePass.h).
+#include <cstdint>
+#include <functional>
+
+#include "Common/RecordTrace.h"
+#include "Common/ResultCodes.h"
+
+class IUpdater;
+class JEXOptions;
+
+namespace jexrun {
+
+class RunObserver;
+
+struct UpdateRun {
+  JEXOptions& options;
+  IUpdater& updater;
+  RunObserver& observer;
+  // The log lines of the steps go through the mode's trace.
+  RecordTrace& trace;
+  // Asked before each device of the update pass; true stops the pass there.
+  std::function<bool()> stopRequested = [] { return false; };
+  // The last handled device's (or command-line entry's) result.
+  int32_t result = result::kSuccess;
+  // Devices and entries skipped: not found, not fitting, already up to date.
+  int32_t problems = 0;
+
+  // The run's result: the last one, or kSeveralProblems when more than one thing was skipped.
+  int32_t finalResult() const { return problems > 1 ? result::kSeveralProblems : result; }
+};
+
+}  // namespace jexrun
