@@ -5,11 +5,13 @@
 
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
+#include "Common/ResultCodes.h"
 #include "platform/Console.h"
 #include "platform/Registry.h"
 #include "program/GuiFramework.h"
 #include "program/IUpdateMode.h"
 #include "program/StagingSettings.h"
+#include "program/Usage.h"
 
 namespace {
 
@@ -25,27 +27,12 @@ bool presetExitCode(int& code) {
   for (const wchar_t* key : {L"Software\\Talvern", L"Software\\Vosk"}) {
     uint32_t value = 0;
     uint32_t size = sizeof value;
-    if (registry.queryValue(key, L"JexRetCode", &value, size) == 0 && value <= 11) {
+    if (registry.queryValue(key, L"JexRetCode", &value, size) == 0 && value <= static_cast<uint32_t>(exit_code::kLargestPreset)) {
       code = static_cast<int>(value);
       return true;
     }
   }
   return false;
-}
-
-int exitCodeFor(int32_t result) {
-  switch (result) {
-    case 24: return 2;
-    case 18: return 3;
-    case 11: return 5;
-    case 12: return 6;
-    case 16: return 7;
-    case 17: return 8;
-    case 25: return 9;
-    case 19: return 10;
-    case 13: return 11;
-    default: return 4;
-  }
 }
 
 // Runs the update mode for the options; true with exit code 0 when the run ends normally.
@@ -54,34 +41,38 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
   IUpdateMode* mode = makeUpdateMode(&options, &rc);
   if (mode == nullptr) {
     logMessage(logJEXInit, [&] { return L"Error creating update mode: rc=" + std::to_wstring(rc); });
-    exitCode = 4;
+    exitCode = exit_code::kUpdateModeFailed;
     return false;
   }
   unreleasedMode = mode;
   rc = mode->initialize(&options);
-  if (rc != 0) {
+  if (rc != result::kSuccess) {
     logMessage(logJEXInit, [&] { return L"Error initializng update mode: rc=" + std::to_wstring(rc); });
-    exitCode = 4;
+    exitCode = exit_code::kUpdateModeFailed;
     return false;
   }
   rc = mode->executeUpdateMode(&options);
-  if (rc == 0) {
+  if (rc == result::kSuccess) {
     unreleasedMode = nullptr;
     if (freeUpdateModeLib(mode, &options) == 0) {
-      exitCode = 4;
+      exitCode = exit_code::kUpdateModeFailed;
       return false;
     }
-    exitCode = 0;
+    exitCode = exit_code::kSuccess;
     return true;
   }
-  exitCode = exitCodeFor(rc);
+  exitCode = exit_code::forResult(rc);
   return false;
 }
 
 }  // namespace
 
 int runJex(int32_t argc, const wchar_t* const argv[]) {
-  int exitCode = 0;
+  if (asksForUsage(argc, argv)) {
+    printUsage();
+    return exit_code::kSuccess;
+  }
+  int exitCode = exit_code::kSuccess;
   if (presetExitCode(exitCode)) return exitCode;
 
   BasicLogger* logger = nullptr;
@@ -91,12 +82,12 @@ int runJex(int32_t argc, const wchar_t* const argv[]) {
   bool normalEnd = true;
   if (!initializeGuiFramework()) {
     std::fputs("Fatal Error: MFC initialization failed\n", stdout);
-    exitCode = 1;
+    exitCode = exit_code::kGuiFrameworkFailed;
   } else {
     JEXOptions options;
     std::wstring configPath;
     options.parseCmdLine(argc, argv);
-    if (options.getAppMode() != 2) platform::hideConsoleWindow();
+    if (options.getAppMode() != app_mode::kNonInteractive) platform::hideConsoleWindow();
     options.initialize(embeddedPackageSize(402), embeddedPackageSize(401));
     configPath = options.getPackagePath() + L"config.ini";
     options.setCfgIniPath(configPath);

@@ -6,7 +6,8 @@
 //   2 address matched nothing (24) 7 already up to date (16)        11 communication error (13)
 //   3 command-line device failed,  8 several devices had problems (17)
 //     type 1 (18)                  4 no mode, mode start failed, release failed, or any other result
-// A "JexRetCode" of 0 to 11 in the registry ends the run at once with that code.
+// A "JexRetCode" of 0 to 11 in the registry ends the run at once with that code; "-h" as the first
+// argument prints the usage instead of running.
 #include <cstdint>
 
 int runJex(int32_t argc, const wchar_t* const argv[]);

@@ -2,6 +2,7 @@
 // would run it. The non-interactive mode is a test library whose results the test chooses.
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -119,17 +120,37 @@ TEST_F(JexTest, ArgumentZeroIsAlwaysTheProgramPath) {
   EXPECT_TRUE(env_.logContains("CmdLineOpts::parseCmdLine: App path: C:\\Tools\\JEX.EXE"));
 }
 
-TEST_F(JexTest, InteractiveModesHaveNoModeYet) {
+TEST_F(JexTest, InteractiveModesHaveNoModeYetAndSaySo) {
   const fs::path jex = program();
   env_.enableLogging();
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{}, {"-m", "1"}, {"-m", "3"},
                                                                                          {"-m", "9"}}) {
     fs::remove(env_.logFile());
-    EXPECT_EQ(env_.run(jex, arguments), 4);
+    std::string errors;
+    EXPECT_EQ(env_.run(jex, arguments, {}, nullptr, "", &errors), 4);
+    EXPECT_EQ(errors, "jex: the wizard (app modes 1 and 3) is not available in this build; use -m 2 to update without it.\n");
     EXPECT_TRUE(env_.logContains(
         "IUpdateMode::makeUpdateMode(): DllGetUpdateMode factory function failed to return the UpdateMode object."));
     EXPECT_TRUE(env_.logContains("Error creating update mode: rc=7"));
   }
+}
+
+TEST_F(JexTest, AskedForHelpPrintsTheUsageAndDoesNothingElse) {
+  const fs::path jex = program();
+  env_.enableLogging();
+  // A preset exit code would end a run; asking for help is not one.
+  env_.setDword(L"Software\\Talvern", L"JexRetCode", 5);
+  for (const char* option : {"-h", "--help", "-?"}) {
+    std::string output;
+    EXPECT_EQ(env_.run(jex, {option, "-m", "2"}, {}, &output), 0) << option;
+    EXPECT_THAT(output, ::testing::StartsWith("Usage: jex [-m MODE]")) << option;
+    EXPECT_THAT(output, ::testing::HasSubstr("\nExit codes: 0 success;")) << option;
+    EXPECT_THAT(output, ::testing::HasSubstr("  ALLUSERSPROFILE  ")) << option;
+  }
+  EXPECT_FALSE(fs::exists(env_.logFile()));
+  EXPECT_TRUE(env_.tempEntries().empty());
+  // Anywhere else it is an option like any other unknown one.
+  EXPECT_EQ(env_.run(jex, {"-m", "2", "-h"}), 5);
 }
 
 TEST_F(JexTest, MissingFactoryInTheModeLibrary) {

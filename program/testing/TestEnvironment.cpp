@@ -81,7 +81,7 @@ fs::path TestEnvironment::packProgram(const fs::path& packageDir, const fs::path
 
 int TestEnvironment::run(const fs::path& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment, std::string* output,
-                         const std::string& argument0) {
+                         const std::string& argument0, std::string* errors) {
   std::vector<std::string> argv{argument0.empty() ? program.string() : argument0};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> argvPointers;
@@ -104,7 +104,11 @@ int TestEnvironment::run(const fs::path& program, const std::vector<std::string>
   const fs::path stdoutFile = root_ / "stdout.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const fs::path stderrFile = root_ / "stderr.txt";
   posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (errors != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -115,6 +119,7 @@ int TestEnvironment::run(const fs::path& program, const std::vector<std::string>
   int status = 0;
   waitpid(pid, &status, 0);
   if (output != nullptr) *output = readFile(stdoutFile);
+  if (errors != nullptr) *errors = readFile(stderrFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -45,10 +45,11 @@ class TestEnvironment {
   fs::path packProgram(const fs::path& packageDir, const fs::path& commonDir, const std::string& name = "jex");
 
   // Runs a program with the arguments (argument 0 is the program path unless given) and the
-  // extra environment; returns its exit code. Standard output is kept in `output`.
+  // extra environment; returns its exit code. Standard output is kept in `output`, standard
+  // error in `errors`.
   int run(const fs::path& program, const std::vector<std::string>& arguments,
           const std::map<std::string, std::string>& environment = {}, std::string* output = nullptr,
-          const std::string& argument0 = "");
+          const std::string& argument0 = "", std::string* errors = nullptr);
 
  private:
   fs::path root_;
