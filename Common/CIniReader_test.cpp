@@ -15,7 +15,7 @@
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
 #include "platform/Registry.h"
-#include "platform/testing/ScopedEnvironment.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST(CIniReaderLog, CallsAreLoggedUnderJEXInit) {
   std::string pattern = (fs::temp_directory_path() / "jex-ini-log-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path dir = pattern;
-  platform_testing::ScopedEnvironment environment;
+  jex_testing::ScopedEnvironment environment;
   environment.set("JEX_REGISTRY", (dir / "registry.reg").string());
   environment.set("ALLUSERSPROFILE", dir.string());
   ASSERT_EQ(platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1)), 0);

@@ -21,7 +21,7 @@
 #include "Common/LoggerTesting.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
-#include "platform/testing/ScopedEnvironment.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ class LoggerLoadTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  platform_testing::ScopedEnvironment environment_;
+  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LoggerLoadTest, EveryLineOfEveryThreadOfEveryProcessArrivesWholeAndInOrder) {

@@ -26,7 +26,7 @@
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/fake/FakeClock.h"
-#include "platform/testing/ScopedEnvironment.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ class LoggerTest : public ::testing::Test {
   BasicLogger* logger_ = nullptr;
   platform::FakeClock clock_;
   platform::ScopedClock scopedClock_{clock_};
-  platform_testing::ScopedEnvironment environment_;
+  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LoggerTest, SwitchDecidesWhetherAnythingIsWritten) {

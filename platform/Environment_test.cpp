@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/testing/ScopedEnvironment.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace platform {
 namespace {
 
 TEST(Environment, LinuxFallbacksForTempAndAllUsersProfile) {
-  platform_testing::ScopedEnvironment env;
+  jex_testing::ScopedEnvironment env;
   env.set("TEMP", nullptr);
   env.set("TMPDIR", nullptr);
   env.set("ALLUSERSPROFILE", nullptr);
@@ -22,7 +22,7 @@ TEST(Environment, LinuxFallbacksForTempAndAllUsersProfile) {
 }
 
 TEST(Environment, EmptyValueCountsAsUnsetAndFailing) {
-  platform_testing::ScopedEnvironment env;
+  jex_testing::ScopedEnvironment env;
   env.set("TEMP", "");
   env.set("JEX_TEST_EMPTY", "");
   EXPECT_EQ(getEnvironmentVariable(L"TEMP"), std::nullopt);
@@ -31,7 +31,7 @@ TEST(Environment, EmptyValueCountsAsUnsetAndFailing) {
 }
 
 TEST(Environment, ExpansionTable) {
-  platform_testing::ScopedEnvironment env;
+  jex_testing::ScopedEnvironment env;
   env.set("ALLUSERSPROFILE", "/data/all");
   env.set("JEX_TEST_A", "a");
   env.set("JEX_TEST_UNKNOWN", nullptr);

@@ -18,48 +18,6 @@ extern char** environ;
 
 namespace testing_env {
 
-TestEnvironment::TestEnvironment() {
-  char pattern[] = "/tmp/jex-program-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  fs::create_directories(temp());
-  fs::create_directories(root_ / "profile");
-  const std::map<std::string, std::string> variables{{"JEX_REGISTRY", registryFile().string()},
-                                                     {"TEMP", temp().string()},
-                                                     {"ALLUSERSPROFILE", (root_ / "profile").string()}};
-  for (const auto& [name, value] : variables) environment_.set(name, value);
-}
-
-TestEnvironment::~TestEnvironment() {
-  std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
-    if (it->is_directory() && !it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
-
-void TestEnvironment::setDword(const std::wstring& key, const std::wstring& name, uint32_t value) {
-  ASSERT_EQ(platform::Registry(registryFile().string()).setValue(key, name, platform::RegValue::dword(value)), 0);
-}
-
-std::vector<std::string> TestEnvironment::logMessages() const {
-  std::vector<std::string> messages;
-  std::istringstream lines(readFile(logFile()));
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // "2009/03/05-14:07:09.042 " + component padded to 25 + " " + indentation + message
-    std::string message = line.size() > 50 ? line.substr(50) : std::string();
-    const size_t start = message.find_first_not_of(' ');
-    messages.push_back(start == std::string::npos ? std::string() : message.substr(start));
-  }
-  return messages;
-}
-
-bool TestEnvironment::logContains(const std::string& text) const {
-  return readFile(logFile()).find(text) != std::string::npos;
-}
-
 std::vector<std::string> TestEnvironment::tempEntries() const {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(temp())) names.push_back(entry.path().filename().string());
@@ -74,7 +32,7 @@ fs::path TestEnvironment::packProgram(const fs::path& packageDir, const fs::path
   EXPECT_TRUE(pack::readFile(SFX_PROGRAM, parts.sfx, error)) << error;
   parts.packageDir = packageDir.string();
   parts.commonDir = commonDir.string();
-  const fs::path out = root_ / name;
+  const fs::path out = root() / name;
   EXPECT_TRUE(pack::packProgram(parts, out.string(), error)) << error;
   return out;
 }
@@ -101,10 +59,10 @@ int TestEnvironment::run(const fs::path& program, const std::vector<std::string>
   for (std::string& entry : envText) envPointers.push_back(entry.data());
   envPointers.push_back(nullptr);
 
-  const fs::path stdoutFile = root_ / "stdout.txt";
+  const fs::path stdoutFile = root() / "stdout.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const fs::path stderrFile = root_ / "stderr.txt";
+  const fs::path stderrFile = root() / "stderr.txt";
   posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (errors != nullptr) {
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -135,13 +93,6 @@ void runIsolated(const std::function<void()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the isolated part failed (see above)";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace testing_env

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform_testing {
+namespace jex_testing {
 
 class ScopedEnvironment {
  public:
@@ -41,4 +41,4 @@ class ScopedEnvironment {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace platform_testing
+}  // namespace jex_testing
