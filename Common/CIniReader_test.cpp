@@ -16,6 +16,7 @@
 #include "Common/LoggerTesting.h"
 #include "platform/Registry.h"
 #include "testing/ScopedEnvironment.h"
+#include "testing/WindowsText.h"
 
 namespace {
 
@@ -156,6 +157,26 @@ TEST_F(CIniReaderTest, ResultsAreCutToTheTwoThousandCharacterBuffers) {
   ASSERT_FALSE(items.empty());
   EXPECT_LT(items.size(), 200u);
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], std::to_wstring(i));
+}
+
+TEST_F(CIniReaderTest, ASectionListThatFillsTheBufferExactlyLosesItsLastSection) {
+  // One name of 1998 characters, its null and the final null need all 2000: as on Windows the
+  // list counts as cut and the section is never searched. One character less, and it is.
+  use("[" + std::string(1998, 's') + "]\nk=v\n");
+  EXPECT_FALSE(reader_.keyExists(L"k"));
+  use("[" + std::string(1997, 's') + "]\nk=v\n");
+  EXPECT_EQ(reader_.getKeyValue(L"k"), Items{L"v"});
+}
+
+TEST_F(CIniReaderTest, ReadsConfigurationsAsWindowsEditorsWriteThem) {
+  // Code page 1252 without a byte order mark, and UTF-16BE after one.
+  const std::wstring key = L"Mod\u00E8le";
+  use("[DeviceInfo]\r\nMod\xE8le=Imprimante \x80,M612\r\n");
+  EXPECT_TRUE(reader_.keyExists(key));
+  EXPECT_EQ(reader_.getKeyValue(key), (Items{L"Imprimante \u20AC", L"M612"}));
+  use(jex_testing::utf16beFile(u"[DeviceInfo]\r\nMod\u00E8le=\u20AC\r\n"));
+  EXPECT_EQ(reader_.getKeyValue(key), Items{L"\u20AC"});
+  EXPECT_EQ(reader_.getSectionKeys(L"DeviceInfo"), Items{key});
 }
 
 TEST(CIniReaderLog, CallsAreLoggedUnderJEXInit) {

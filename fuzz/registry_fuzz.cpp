@@ -1,6 +1,6 @@
 // The registry hive's text parser: any bytes either parse or get an error with a line number,
 // never a crash; what parses writes out to a text that reads back to the same tree and
-// writes out again unchanged.
+// writes out again unchanged, and so does its export in the registry editor's form.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -20,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!platform::Hive::parse(formatted, again, error)) std::abort();
   if (!(again == hive)) std::abort();
   if (again.format() != formatted) std::abort();
+  platform::Hive imported;
+  if (!platform::Hive::parse(platform::toRegistryEditorForm(formatted), imported, error)) std::abort();
+  if (!(imported == hive)) std::abort();
   return 0;
 }

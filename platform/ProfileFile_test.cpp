@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/WindowsText.h"
+
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using jex_testing::utf16beFile;
+using jex_testing::utf16leFile;
 
 // The value lookup as a string, through a buffer of `size` characters.
 std::wstring valueOf(std::string_view bytes, const wchar_t* section, const wchar_t* key,
@@ -72,7 +76,15 @@ TEST(ProfileFile, ValueLookupTable) {
       {"[S]\nk=\n", L"S", L"k", L""},
       {"[S] trailing text\nk=v\n", L"S", L"k", L"v"},
       {"[S\nk=v\n", L"S", L"k", L"v"},
-      {"[S]\nno equals sign\n=no key\n[\nk=v\n", L"S", L"k", L"<default>"},
+      {"[S]\nno equals sign\n=empty name\n[\nk=v\n", L"S", L"k", L"<default>"},
+      // A key with the empty name.
+      {"[S]\n=v\n", L"S", L"", L"v"},
+      {"[S]\n \t= v \nk=w\n", L"S", L" ", L"v"},
+      {"[S]\nk=w\n", L"S", L"", L"<default>"},
+      // Form feed and Ctrl-Z are blanks.
+      {"\f[S]\x1A\n\x1A\fk\f=\x1A v\f\x1A\n", L"S", L"k", L"v"},
+      {"[\fS\x1A]\nk=v\x1A", L"S", L"k", L"v"},
+      {"[S]\nk=\f\x1A\n", L"S", L"k", L""},
       {"k=before any header\n[S]\n", L"S", L"k", L"<default>"},
       {"[S]\r\nk=crlf\r\n", L"S", L"k", L"crlf"},
       {"[S]\rk=cr only\r", L"S", L"k", L"cr only"},
@@ -142,31 +154,37 @@ TEST(ProfileFile, KeyNamesInFileOrderAcrossSectionsOfOneName) {
 }
 
 TEST(ProfileFile, ListsAreCutAsTheWindowsFunctionsCutThem) {
-  const char* file = "[abc]\n[de]\n[fghij]\n";  // "abc\0de\0fghij\0\0" needs 14
+  // Both give the list "abc\0de\0fghij\0\0", which needs 14 characters.
+  const char* sections = "[abc]\n[de]\n[fghij]\n";
+  const char* keys = "[S]\nabc=1\nde=2\nfghij=3\n";
   struct Case {
     uint32_t size;
     uint32_t count;
     std::wstring raw;  // up to and including the final null
   } cases[] = {
-      {14, 13, names({L"abc", L"de", L"fghij"})},
+      {15, 13, names({L"abc", L"de", L"fghij"})},
+      // A list that needs the whole buffer counts as cut: the count ends before its last name.
+      {14, 12, std::wstring(L"abc\0de\0fghij\0", 13)},
       {13, 11, std::wstring(L"abc\0de\0fghi\0", 12)},  // "fghij" cut, the count ends before it
       {9, 7, std::wstring(L"abc\0de\0\0", 8)},        // "fghij" cut to nothing
-      {8, 7, std::wstring(L"abc\0de\0\0", 8)},        // the names before it fill the buffer
+      {8, 6, std::wstring(L"abc\0de\0", 7)},           // "de" just fills the buffer
       {7, 5, std::wstring(L"abc\0d\0", 6)},
-      {5, 4, std::wstring(L"abc\0\0", 5)},
+      {5, 3, std::wstring(L"abc\0", 4)},
       {4, 2, std::wstring(L"ab\0", 3)},
       {2, 0, std::wstring(L"\0", 1)},
       {1, 0, std::wstring(L"\0", 1)},
       {0, 0, L""},
   };
   for (const auto& c : cases) {
-    List list = listOf(file, nullptr, c.size);
-    EXPECT_EQ(list.count, c.count) << c.size;
-    EXPECT_EQ(list.raw, c.raw) << c.size;
+    for (const wchar_t* section : {static_cast<const wchar_t*>(nullptr), L"S"}) {
+      List list = listOf(section ? keys : sections, section, c.size);
+      EXPECT_EQ(list.count, c.count) << c.size << (section ? " keys" : " sections");
+      EXPECT_EQ(list.raw, c.raw) << c.size << (section ? " keys" : " sections");
+    }
   }
   // A reader that stops at the count sees whole names only.
   std::vector<wchar_t> buffer(13);
-  uint32_t count = getProfileSectionNamesFromBytes(file, buffer.data(), 13);
+  uint32_t count = getProfileSectionNamesFromBytes(sections, buffer.data(), 13);
   EXPECT_EQ(std::wstring(buffer.data(), count), std::wstring(L"abc\0de\0fghi", 11));
   EXPECT_EQ(buffer[count], L'\0');
   EXPECT_EQ(buffer[count + 1], L'\0');
@@ -176,21 +194,30 @@ TEST(ProfileFile, Encodings) {
   // UTF-8 with and without its byte order mark.
   EXPECT_EQ(valueOf("\xEF\xBB\xBF[S]\nk=Gr\xC3\xBC\xC3\x9F\n", L"S", L"k"), L"Gr\u00FC\u00DF");
   EXPECT_EQ(valueOf("[S]\nk=\xE2\x82\xAC \xF0\x9F\x96\xA8\n", L"S", L"k"), L"\u20AC \U0001F5A8");
-  // Undecodable bytes become U+FFFD; the rest of the file reads on.
-  EXPECT_EQ(valueOf("[S]\nk=a\xFF\xC3(\xE2\x82\n[T]\nj=ok\n", L"S", L"k"), L"a\uFFFD\uFFFD(\uFFFD\uFFFD");
-  EXPECT_EQ(valueOf("[S]\nk=a\xFF\xC3(\xE2\x82\n[T]\nj=ok\n", L"T", L"j"), L"ok");
-  EXPECT_EQ(valueOf("[S]\nk=\xC0\xAF\xED\xA0\x80\n", L"S", L"k"), std::wstring(5, L'\uFFFD'));
+  // After a UTF-8 byte order mark, undecodable bytes become U+FFFD; the rest reads on.
+  EXPECT_EQ(valueOf("\xEF\xBB\xBF[S]\nk=a\xFF\xC3(\xE2\x82\n[T]\nj=ok\n", L"S", L"k"),
+            L"a\uFFFD\uFFFD(\uFFFD\uFFFD");
+  EXPECT_EQ(valueOf("\xEF\xBB\xBF[S]\nk=a\xFF\xC3(\xE2\x82\n[T]\nj=ok\n", L"T", L"j"), L"ok");
+  EXPECT_EQ(valueOf("\xEF\xBB\xBF[S]\nk=\xC0\xAF\xED\xA0\x80\n", L"S", L"k"), std::wstring(5, L'\uFFFD'));
+
+  // Without a byte order mark, a file that is not UTF-8 as a whole is Windows-1252, every
+  // byte of it, including bytes that would have been UTF-8 on their own.
+  struct Ansi {
+    std::string file;
+    const wchar_t* section;
+    const wchar_t* key;
+    std::wstring expected;
+  } ansi[] = {
+      {"[Ger\xE4t]\nMod\xE8le=\x80 5\n", L"Ger\u00E4t", L"Mod\u00E8le", L"\u20AC 5"},
+      {"[S]\nk=\x85\x81\x8D\x8F\x90\x9D\x9F\xFF\n", L"S", L"k", L"\u2026\u0081\u008D\u008F\u0090\u009D\u0178\u00FF"},
+      {"[S]\nk=\xC3\xA9\nj=\xE9\n", L"S", L"k", L"\u00C3\u00A9"},
+      {"[S]\nk=\xE2\x82", L"S", L"k", L"\u00E2\u201A"},  // cut short at the end
+      {"[S]\nk=\xC3\xA9\n", L"S", L"k", L"\u00E9"},      // well-formed: UTF-8
+  };
+  for (const auto& c : ansi) EXPECT_EQ(valueOf(c.file, c.section, c.key), c.expected) << c.file;
 
   // UTF-16LE after its byte order mark, CR LF, a surrogate pair, a lone surrogate, an odd byte.
-  auto utf16 = [](std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-      bytes += static_cast<char>(u & 0xFF);
-      bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-  };
-  std::string file = utf16(u"[Ger\u00E4t]\r\nName=\u20AC\U0001F5A8\r\nBad=x\xD800y\r\n");
+  std::string file = utf16leFile(u"[Ger\u00E4t]\r\nName=\u20AC\U0001F5A8\r\nBad=x\xD800y\r\n");
   EXPECT_EQ(valueOf(file, L"GER\u00E4T", L"name"), L"\u20AC\U0001F5A8");
   EXPECT_EQ(valueOf(file, L"Ger\u00E4t", L"Bad"), L"x\uFFFDy");
   EXPECT_EQ(listOf(file, nullptr).raw, names({L"Ger\u00E4t"}));
@@ -198,11 +225,17 @@ TEST(ProfileFile, Encodings) {
   // Names match without regard to case for ASCII letters only.
   EXPECT_EQ(valueOf(file, L"GER\u00C4T", L"name", L"none"), L"none");
 
+  // UTF-16BE after its byte order mark.
+  std::string bigEndian = utf16beFile(u"[Ger\u00E4t]\nName=\u20AC\U0001F5A8\rBad=x\xD800y");
+  EXPECT_EQ(valueOf(bigEndian, L"Ger\u00E4t", L"Name"), L"\u20AC\U0001F5A8");
+  EXPECT_EQ(valueOf(bigEndian, L"Ger\u00E4t", L"Bad"), L"x\uFFFDy");
+  EXPECT_EQ(listOf(bigEndian, nullptr).raw, names({L"Ger\u00E4t"}));
+
   // The text is read in chunks of 64 KiB: a character may straddle two of them.
   auto lastTwo = [](const std::wstring& text) { return text.substr(text.size() - 2); };
   std::string straddling = "[S]\nk=" + std::string(65536 - 6 - 1, 'x') + "\xE2\x82\xAC\n";
   EXPECT_EQ(lastTwo(valueOf(straddling, L"S", L"k", L"", 100000)), L"x\u20AC");
-  std::string pair = utf16(u"[S]\nk=" + std::u16string(32767 - 7, u'x') + u"\U0001F5A8\n");
+  std::string pair = utf16leFile(u"[S]\nk=" + std::u16string(32767 - 7, u'x') + u"\U0001F5A8\n");
   EXPECT_EQ(lastTwo(valueOf(pair, L"S", L"k", L"", 100000)), L"x\U0001F5A8");
 }
 
@@ -246,6 +279,16 @@ TEST_F(ProfileFileOnDisk, AnythingButARegularFileReadsAsEmpty) {
     EXPECT_STREQ(buffer, L"dflt");
     EXPECT_EQ(getProfileString(L"S", nullptr, L"", buffer, 16, path(name)), 0u) << name;
   }
+}
+
+TEST_F(ProfileFileOnDisk, AFileIsWindows1252FromItsFirstByteWhenAnyPartIsNotUtf8) {
+  // The one byte that is not UTF-8 lies chunks away from the name that it decides.
+  write("ansi.ini", "[S]\nk=\xC3\xA9\n" + std::string(200000, ';') + "\n[T]\nj=\xE9\n");
+  wchar_t buffer[16];
+  EXPECT_EQ(getProfileString(L"S", L"k", L"", buffer, 16, path("ansi.ini")), 2u);
+  EXPECT_STREQ(buffer, L"\u00C3\u00A9");
+  EXPECT_EQ(getProfileString(L"T", L"j", L"", buffer, 16, path("ansi.ini")), 1u);
+  EXPECT_STREQ(buffer, L"\u00E9");
 }
 
 TEST_F(ProfileFileOnDisk, LargeFileReadsAcrossChunks) {

@@ -68,6 +68,16 @@ class Registry {
 
   // The hive's text after a successful parse, normalised; for listing.
   int exportText(std::string& out, std::string& error) const;
+  // The key (L"" for the whole hive) with its subkeys as the registry editor writes them to
+  // a .reg file: UTF-16LE after a byte order mark, CR LF line ends. ENOENT when the key is
+  // missing, EINVAL for an invalid key path; on any other failure `error` says what failed.
+  int exportForRegistryEditor(const std::wstring& key, std::string& out, std::string& error) const;
+  // Merges a .reg file into the hive as the registry editor imports one: keys and values are
+  // added or replaced, removals applied, all in one atomic write or not at all. The file is
+  // UTF-8, or UTF-16LE after its byte order mark as the registry editor writes it. EBADMSG
+  // when the file or the hive is malformed. On failure `error` says what failed, naming the
+  // file (with the line of a fault in it) or the hive.
+  int importFile(const std::string& regFile, std::string& error);
 
   // A message for a result of this registry's calls, naming the hive: for EBADMSG the line
   // and the fault found in the hive as it is now, otherwise the system's text.

@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "testing/WindowsText.h"
+
 namespace platform {
 namespace {
+
+using jex_testing::utf16leFile;
+using namespace std::string_view_literals;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
@@ -73,6 +78,14 @@ TEST(RegistryHive, ReadsAndWritesTheRegTextFormat) {
       {"values of the root itself",
        kHeader + "[HKEY_LOCAL_MACHINE]\n\"r\"=dword:1\n",
        kHeader + "[HKEY_LOCAL_MACHINE]\n\"r\"=dword:00000001\n\n"},
+      {"the registry editor's own file: UTF-16LE after its byte order mark, CR LF",
+       utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Caf\u00E9]\r\n"
+                   u"\"\u00E9t\u00E9\"=\"\u20AC \U0001F600\"\r\n\"bin\"=hex:00,\\\r\n  01\r\n\r\n"),
+       kHeader + "[HKEY_LOCAL_MACHINE\\Caf\xC3\xA9]\n\"\xC3\xA9t\xC3\xA9\"=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"\n"
+                 "\"bin\"=hex:00,01\n\n"},
+      {"the \\n escape some exporters write: a string with a line feed, kept as bytes",
+       kHeader + "[HKEY_LOCAL_MACHINE\\K]\n\"a\"=\"x\\ny\\\\n\"\n",
+       kHeader + "[HKEY_LOCAL_MACHINE\\K]\n\"a\"=hex(1):78,00,0a,00,79,00,5c,00,6e,00,00,00\n\n"},
       {"UTF-8 names and texts, characters beyond the BMP, ']' in a key name",
        kHeader + "[HKEY_LOCAL_MACHINE\\Caf\xC3\xA9]x]]\n\"\xC3\xA9t\xC3\xA9\"=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"\n",
        kHeader + "[HKEY_LOCAL_MACHINE\\Caf\xC3\xA9]x]]\n\"\xC3\xA9t\xC3\xA9\"=\"\xE2\x82\xAC \xF0\x9F\x98\x80\"\n\n"},
@@ -164,7 +177,8 @@ TEST(RegistryHive, MalformedTextIsRefusedWithTheLineOfTheFault) {
       {kHeader + "[-HKEY_LOCAL_MACHINE]\n", 3, "cannot be removed"},
       {kHeader + "[-HKEY_LOCAL_MACHINE\\K]\n\"a\"=dword:1\n", 4, "removed key"},
       {kHeader + key + "\"a\"=\"text\n", 4, "closing"},
-      {kHeader + key + "\"a\"=\"a\\nb\"\n", 4, "unknown escape"},
+      {kHeader + key + "\"a\"=\"a\\tb\"\n", 4, "unknown escape"},
+      {kHeader + key + "\"a\\nb\"=dword:1\n", 4, "cannot hold a line break"},
       {kHeader + key + "\"a\"=\"x\" junk\n", 4, "after the closing"},
       {kHeader + key + "\"a\"dword:1\n", 4, "expected '='"},
       {kHeader + key + "\"a\"=\n", 4, "unrecognised value data"},
@@ -186,7 +200,12 @@ TEST(RegistryHive, MalformedTextIsRefusedWithTheLineOfTheFault) {
       {kHeader + key + "\"a\"=\"\xC3(\"\n", 4, "not UTF-8"},
       {kHeader + key + "\"a\"=\"\xED\xA0\x80\"\n", 4, "not UTF-8"},
       {kHeader + key + std::string("\"a\"=\"\0\"\n", 7), 4, "null"},
-      {"\xFF\xFEW\0i\0", 1, "UTF-16"},
+      {std::string("\xFE\xFF\0W\0i", 6), 1, "big-endian UTF-16"},
+      {utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"\xDC00\"\r\n"), 4,
+       "not UTF-16"},
+      {utf16leFile(u"Windows Registry Editor Version 5.00\r\n") + "\x41", 2, "not UTF-16"},
+      {utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"\0\"\r\n"sv), 4,
+       "null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -196,6 +215,34 @@ TEST(RegistryHive, MalformedTextIsRefusedWithTheLineOfTheFault) {
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
   }
+}
+
+TEST(RegistryHive, MergesATextIntoAHiveAsTheRegistryEditorImportsIt) {
+  Hive hive = parsed(kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"jexlog\"=dword:1\n\"old\"=\"x\"\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Gone\\Sub]\n");
+  HiveError error;
+  ASSERT_TRUE(hive.merge(kHeader + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\talvern]\n\"JEXLOG\"=dword:0\n\"old\"=-\n"
+                                   "\"JexRetCode\"=dword:b\n[-HKEY_LOCAL_MACHINE\\Software\\Gone]\n",
+                         error))
+      << error.message;
+  EXPECT_EQ(hive.format(), kHeader + "[HKEY_LOCAL_MACHINE\\Software]\n\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n"
+                                     "\"jexlog\"=dword:00000000\n\"JexRetCode\"=dword:0000000b\n\n");
+}
+
+TEST(RegistryHive, FormatsOneKeyWithItsSubkeysInTheRegistryEditorsForm) {
+  Hive hive = parsed(kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"jexlog\"=dword:1\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Talvern\\Sub]\n\"b\"=hex:00,\\\n  01\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Vosk]\n\"other\"=dword:2\n");
+  const std::string talvern = kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"jexlog\"=dword:00000001\n\n"
+                                        "[HKEY_LOCAL_MACHINE\\Software\\Talvern\\Sub]\n\"b\"=hex:00,01\n\n";
+  EXPECT_EQ(hive.format(path(L"software\\TALVERN")), talvern);
+  EXPECT_EQ(hive.format(path(L"")), hive.format());
+  EXPECT_EQ(hive.format(path(L"Software\\Missing")), std::nullopt);
+  EXPECT_EQ(toRegistryEditorForm(talvern),
+            utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
+                        u"\"jexlog\"=dword:00000001\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern\\Sub]\r\n"
+                        u"\"b\"=hex:00,01\r\n\r\n"));
+  EXPECT_EQ(toRegistryEditorForm("\"\xE2\x82\xAC\xF0\x9F\x98\x80\"\n"), utf16leFile(u"\"\u20AC\U0001F600\"\r\n"));
 }
 
 TEST(RegistryHive, RefusesKeysNestedDeeperThanWindowsAllows) {

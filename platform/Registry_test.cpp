@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/WindowsText.h"
+
 namespace platform {
 namespace {
 
@@ -188,6 +190,47 @@ TEST_F(RegistryTest, AMalformedHiveIsReportedWithItsLineAndNeverRewritten) {
   EXPECT_EQ(error, hive_ + ": line 5: dword: needs 1 to 8 hex digits and nothing after them");
   EXPECT_EQ(registry.errorText(EBADMSG), error);
   EXPECT_EQ(readHive(), malformed);
+}
+
+TEST_F(RegistryTest, AHiveAsTheRegistryEditorWritesItIsReadAndRewrittenInOurOwnForm) {
+  writeHive(jex_testing::utf16leFile(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                          u"[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n\"jexlog\"=dword:00000001\r\n"));
+  Registry registry;
+  uint32_t number = 0;
+  uint32_t size = sizeof number;
+  ASSERT_EQ(registry.queryValue(kTalvern, L"jexlog", &number, size), 0);
+  EXPECT_EQ(number, 1u);
+  ASSERT_EQ(registry.setValue(kTalvern, L"JexRetCode", RegValue::dword(3)), 0);
+  EXPECT_EQ(readHive(), kHeader + "[HKEY_LOCAL_MACHINE\\Software]\n\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n"
+                                  "\"jexlog\"=dword:00000001\n\"JexRetCode\"=dword:00000003\n\n");
+}
+
+TEST_F(RegistryTest, AnImportIsAppliedWholeOrNotAtAll) {
+  Registry registry;
+  ASSERT_EQ(registry.setValue(kTalvern, L"jexlog", RegValue::dword(1)), 0);
+  const std::string before = readHive();
+  const std::string file = (dir_ / "import.reg").string();
+  std::string error;
+
+  // The fault is on the last line: the change to jexlog before it is not applied either.
+  std::ofstream(file, std::ios::binary) << kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n"
+                                                     "\"jexlog\"=dword:0\n\"bad\"=dword:zz\n";
+  EXPECT_EQ(registry.importFile(file, error), EBADMSG);
+  EXPECT_EQ(error, file + ": line 5: dword: needs 1 to 8 hex digits and nothing after them");
+  EXPECT_EQ(readHive(), before);
+
+  const std::string missing = (dir_ / "missing.reg").string();
+  EXPECT_EQ(registry.importFile(missing, error), ENOENT);
+  EXPECT_EQ(error, missing + ": No such file or directory");
+  EXPECT_EQ(registry.importFile(dir_.string(), error), EISDIR);
+  EXPECT_EQ(readHive(), before);
+
+  // A malformed hive is named, and left as it is.
+  std::ofstream(file, std::ios::binary) << kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"jexlog\"=dword:0\n";
+  writeHive(kHeader + "garbage\n");
+  EXPECT_EQ(registry.importFile(file, error), EBADMSG);
+  EXPECT_EQ(error, hive_ + ": line 3: expected a [key] line or a value line");
+  EXPECT_EQ(readHive(), kHeader + "garbage\n");
 }
 
 TEST_F(RegistryTest, WritesKeepTheHivesPermissionsAndLeaveNoTemporaryFiles) {

@@ -22,20 +22,24 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to `size` bytes into `into`; 0 at the end (a read error ends the text too).
   virtual size_t read(char* into, size_t size) = 0;
+  // Back to the first byte.
+  virtual void rewind() = 0;
 };
 
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes), rest_(bytes) {}
   size_t read(char* into, size_t size) override {
-    size_t count = std::min(size, bytes_.size());
-    std::memcpy(into, bytes_.data(), count);
-    bytes_.remove_prefix(count);
+    size_t count = std::min(size, rest_.size());
+    std::memcpy(into, rest_.data(), count);
+    rest_.remove_prefix(count);
     return count;
   }
+  void rewind() override { rest_ = bytes_; }
 
  private:
   std::string_view bytes_;
+  std::string_view rest_;
 };
 
 class FileSource : public ByteSource {
@@ -44,14 +48,9 @@ class FileSource : public ByteSource {
   explicit FileSource(const std::wstring& path) {
     fd_ = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) close();
   }
-  ~FileSource() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~FileSource() override { close(); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -63,13 +62,25 @@ class FileSource : public ByteSource {
     } while (got < 0 && errno == EINTR);
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
+  // A file that cannot go back reads as ended.
+  void rewind() override {
+    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) close();
+  }
 
  private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
   int fd_ = -1;
 };
 
-// Decodes the bytes into characters: UTF-16LE after its byte order mark, UTF-8 otherwise.
-// A byte sequence that does not decode gives U+FFFD and decoding resumes after its first byte.
+// Decodes the bytes into characters. A byte order mark names the encoding: UTF-8, UTF-16LE or
+// UTF-16BE. Without one, the text is UTF-8 when all of it is well-formed UTF-8, and otherwise
+// Windows-1252, as an editor on a Western Windows system writes it (ASCII reads the same
+// either way). In UTF-8 or UTF-16 text, a sequence that does not decode gives U+FFFD and
+// decoding resumes after its first byte (UTF-8) or unit (UTF-16).
 class CharReader {
  public:
   explicit CharReader(ByteSource& source)
@@ -79,18 +90,31 @@ class CharReader {
       pos_ += 3;
     } else if (startsWith("\xFF\xFE")) {
       pos_ += 2;
-      utf16_ = true;
+      encoding_ = Encoding::Utf16Le;
+    } else if (startsWith("\xFE\xFF")) {
+      pos_ += 2;
+      encoding_ = Encoding::Utf16Be;
+    } else if (!isWellFormedUtf8()) {
+      encoding_ = Encoding::Windows1252;
     }
   }
 
   bool next(wchar_t& c) {
     ensure(4);
     if (available() == 0) return false;
-    c = utf16_ ? nextUtf16() : nextUtf8();
+    if (encoding_ == Encoding::Utf8) {
+      nextUtf8(c);
+    } else if (encoding_ == Encoding::Windows1252) {
+      c = fromWindows1252(static_cast<unsigned char>(at(0)));
+      ++pos_;
+    } else {
+      c = nextUtf16();
+    }
     return true;
   }
 
  private:
+  enum class Encoding { Utf8, Utf16Le, Utf16Be, Windows1252 };
   static constexpr size_t kChunkSize = 64 * 1024;
   static constexpr wchar_t kReplacement = 0xFFFD;
 
@@ -112,14 +136,28 @@ class CharReader {
     }
   }
 
-  wchar_t nextUtf8() {
+  // Reads the whole text once, then starts again from its first byte.
+  bool isWellFormedUtf8() {
+    bool wellFormed = true;
+    wchar_t c;
+    for (ensure(4); wellFormed && available() > 0; ensure(4)) wellFormed = nextUtf8(c);
+    source_.rewind();
+    pos_ = end_ = 0;
+    ended_ = false;
+    return wellFormed;
+  }
+
+  // False, with U+FFFD, for a sequence that does not decode.
+  bool nextUtf8(wchar_t& out) {
     uint32_t b = at(0);
     uint32_t c;
     size_t length;
     uint32_t smallest;
+    out = kReplacement;
     if (b < 0x80) {
       ++pos_;
-      return static_cast<wchar_t>(b);
+      out = static_cast<wchar_t>(b);
+      return true;
     } else if ((b & 0xE0) == 0xC0) {
       c = b & 0x1F, length = 2, smallest = 0x80;
     } else if ((b & 0xF0) == 0xE0) {
@@ -128,25 +166,30 @@ class CharReader {
       c = b & 0x07, length = 4, smallest = 0x10000;
     } else {
       ++pos_;
-      return kReplacement;
+      return false;
     }
     if (available() < length) {
       ++pos_;
-      return kReplacement;
+      return false;
     }
     for (size_t k = 1; k < length; ++k) {
       if ((at(k) & 0xC0) != 0x80) {
         ++pos_;
-        return kReplacement;
+        return false;
       }
       c = (c << 6) | (at(k) & 0x3F);
     }
     if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       ++pos_;
-      return kReplacement;
+      return false;
     }
     pos_ += length;
-    return static_cast<wchar_t>(c);
+    out = static_cast<wchar_t>(c);
+    return true;
+  }
+
+  uint32_t unitAt(size_t i) const {
+    return encoding_ == Encoding::Utf16Be ? (at(i) << 8) | at(i + 1) : at(i) | (at(i + 1) << 8);
   }
 
   wchar_t nextUtf16() {
@@ -154,11 +197,11 @@ class CharReader {
       ++pos_;
       return kReplacement;
     }
-    uint32_t unit = at(0) | (at(1) << 8);
+    uint32_t unit = unitAt(0);
     pos_ += 2;
     if (unit < 0xD800 || unit > 0xDFFF) return static_cast<wchar_t>(unit);
     if (unit <= 0xDBFF && available() >= 2) {
-      uint32_t low = at(0) | (at(1) << 8);
+      uint32_t low = unitAt(0);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         pos_ += 2;
         return static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
@@ -172,10 +215,11 @@ class CharReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool ended_ = false;
-  bool utf16_ = false;
+  Encoding encoding_ = Encoding::Utf8;
 };
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v'; }
+// Blanks as the Windows functions trim them; Ctrl-Z is the end-of-file mark of old DOS editors.
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\x1A'; }
 
 std::wstring_view trim(std::wstring_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -219,8 +263,7 @@ Line classify(std::wstring_view text) {
   }
   size_t equals = text.find(L'=');
   if (equals == std::wstring_view::npos) return line;
-  line.name = trim(text.substr(0, equals));
-  if (line.name.empty()) return line;
+  line.name = trim(text.substr(0, equals));  // may be empty: a key with the empty name
   line.kind = Line::Kind::Entry;
   line.value = trim(text.substr(equals + 1));
   if (line.value.size() >= 2 && (line.value.front() == L'"' || line.value.front() == L'\'') &&
@@ -269,7 +312,9 @@ class NameListWriter {
   bool add(std::wstring_view name) {
     if (cut_) return false;
     if (name.empty() || !seen_.insert(folded(name)).second) return true;
-    if (used_ + name.size() + 2 <= size_) {
+    // As in the Windows functions, a name goes in whole only while a character is left over
+    // beyond it and the final null: a list that needs the whole buffer counts as cut.
+    if (used_ + name.size() + 2 < size_) {
       std::wmemcpy(buffer_ + used_, name.data(), name.size());
       used_ += name.size();
       buffer_[used_++] = L'\0';
@@ -289,19 +334,13 @@ class NameListWriter {
   }
 
  private:
-  // The name that does not fit is cut to what room is left, followed by two nulls, and the
-  // count is size-2. When the names before it fill the buffer up to its last character, the
-  // list simply ends there (its count then covers every name in it).
+  // The name that does not go in whole is cut to what room is left, followed by two nulls, and
+  // the count is size-2.
   void cut(std::wstring_view name) {
     cut_ = true;
     if (size_ < 2) {
       if (size_ == 1) buffer_[0] = L'\0';
       count_ = 0;
-      return;
-    }
-    if (used_ == size_ - 1) {
-      buffer_[used_] = L'\0';
-      count_ = static_cast<uint32_t>(used_);
       return;
     }
     size_t room = size_ - 2 - used_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <functional>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/SystemError.h"
@@ -71,11 +72,28 @@ int readWhole(int fd, std::string& text) {
   }
 }
 
+std::string faultText(const std::string& path, const HiveError& error) {
+  return path + ": line " + std::to_string(error.line) + ": " + error.message;
+}
+
+// A failure of the file at `path`, in the system's words.
+std::string fileErrorText(const std::string& path, int result) {
+  auto text = systemMessage(result);
+  return path + ": " + (text ? toUtf8(*text) : "error " + std::to_string(result));
+}
+
 int parseText(const std::string& path, const std::string& text, Hive& hive, std::string* message) {
   HiveError error;
   if (Hive::parse(text, hive, error)) return 0;
-  if (message) *message = path + ": line " + std::to_string(error.line) + ": " + error.message;
+  if (message) *message = faultText(path, error);
   return EBADMSG;
+}
+
+// The whole of a file to import: the size limit of the hive holds for it too.
+int readFile(const std::string& path, std::string& text) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  return readWhole(fd.get(), text);
 }
 
 // A missing hive, or a missing directory for it, reads as an empty hive.
@@ -323,6 +341,44 @@ int Registry::exportText(std::string& out, std::string& error) const {
   return rc;
 }
 
+int Registry::exportForRegistryEditor(const std::wstring& key, std::string& out, std::string& error) const {
+  auto names = splitKeyPath(key);
+  if (!names) return EINVAL;
+  int rc = guarded([&] {
+    Hive hive;
+    if (int loaded = loadHive(path_, hive, &error)) return loaded;
+    auto text = hive.format(*names);
+    if (!text) return ENOENT;
+    out = toRegistryEditorForm(*text);
+    return 0;
+  });
+  if (rc != 0 && rc != EBADMSG && rc != ENOENT) error = errorText(rc);
+  return rc;
+}
+
+int Registry::importFile(const std::string& regFile, std::string& error) {
+  std::string text;
+  if (int rc = guarded([&] { return readFile(regFile, text); })) {
+    error = fileErrorText(regFile, rc);
+    return rc;
+  }
+  std::optional<HiveError> fault;
+  int rc = guarded([&] {
+    return modifyHive(path_, [&](Hive& hive, bool&) {
+      HiveError found;
+      if (hive.merge(text, found)) return 0;
+      fault = found;
+      return EBADMSG;
+    });
+  });
+  if (fault) {
+    error = faultText(regFile, *fault);
+  } else if (rc != 0) {
+    error = errorText(rc);
+  }
+  return rc;
+}
+
 std::string Registry::errorText(int result) const {
   if (result == EBADMSG) {
     std::string message;
@@ -330,8 +386,7 @@ std::string Registry::errorText(int result) const {
     int rc = guarded([&] { return loadHive(path_, hive, &message); });
     if (rc == EBADMSG) return message;
   }
-  auto text = systemMessage(result);
-  return path_ + ": " + (text ? toUtf8(*text) : "error " + std::to_string(result));
+  return fileErrorText(path_, result);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Text.h"
@@ -167,11 +168,15 @@ class HiveParser {
       : rest_(text), hive_(hive), error_(error) {}
 
   bool run() {
-    if (rest_.substr(0, 2) == "\xFF\xFE" || rest_.substr(0, 2) == "\xFE\xFF") {
+    if (rest_.substr(0, 2) == "\xFE\xFF") {
       lineNumber_ = 1;
-      return fail("the hive is UTF-16 text; it must be UTF-8");
+      return fail("big-endian UTF-16 text; a .reg file is UTF-8, or UTF-16LE after its byte order mark");
     }
-    if (rest_.substr(0, 3) == "\xEF\xBB\xBF") rest_.remove_prefix(3);
+    if (rest_.substr(0, 2) == "\xFF\xFE") {
+      if (!decodeUtf16()) return false;
+    } else if (rest_.substr(0, 3) == "\xEF\xBB\xBF") {
+      rest_.remove_prefix(3);
+    }
     if (!checkEncoding()) return false;
     bool headerSeen = false;
     while (nextLine()) {
@@ -195,6 +200,19 @@ class HiveParser {
     error_.line = lineNumber_;
     error_.message = std::move(message);
     return false;
+  }
+
+  // The registry editor's own form, UTF-16LE after its byte order mark, is read on as UTF-8.
+  bool decodeUtf16() {
+    std::wstring wide;
+    size_t decoded = fromUtf16le(rest_.substr(2), wide);
+    if (decoded != rest_.size() - 2) {
+      lineNumber_ = 1 + static_cast<size_t>(std::count(wide.begin(), wide.end(), L'\n'));
+      return fail("text that is not UTF-16");
+    }
+    decoded_ = toUtf8(wide);
+    rest_ = decoded_;
+    return true;
   }
 
   // Every byte must be UTF-8 and none a null, which no name or text can hold.
@@ -272,6 +290,8 @@ class HiveParser {
       pos = 1;
     } else if (!parseQuoted(line_, pos, name)) {
       return false;
+    } else if (name.find('\n') != std::string::npos) {
+      return fail("a value name cannot hold a line break");
     }
     while (pos < line_.size() && isBlank(line_[pos])) ++pos;
     if (pos == line_.size() || line_[pos] != '=') return fail("expected '=' after the value name");
@@ -304,8 +324,8 @@ class HiveParser {
     return true;
   }
 
-  // A quoted text starting at `pos`, with \\ and \" as its only escapes; `pos` ends past the
-  // closing quote.
+  // A quoted text starting at `pos`, with \\, \" and \n (a line feed, as some exporters
+  // write it) as its only escapes; `pos` ends past the closing quote.
   bool parseQuoted(std::string_view text, size_t& pos, std::string& out) {
     ++pos;
     while (pos < text.size()) {
@@ -314,10 +334,13 @@ class HiveParser {
       if (c == '\\') {
         if (pos == text.size()) break;
         char escaped = text[pos++];
-        if (escaped != '\\' && escaped != '"') {
+        if (escaped == 'n') {
+          c = '\n';
+        } else if (escaped == '\\' || escaped == '"') {
+          c = escaped;
+        } else {
           return fail(std::string("unknown escape \\") + escaped + " in a quoted text");
         }
-        c = escaped;
       }
       out += c;
     }
@@ -377,6 +400,7 @@ class HiveParser {
   }
 
   std::string_view rest_;
+  std::string decoded_;  // the text of a UTF-16 file
   bool ended_ = false;
   std::string_view line_;
   size_t lineNumber_ = 0;
@@ -477,8 +501,10 @@ bool HiveKey::operator==(const HiveKey& other) const {
 
 bool Hive::parse(std::string_view text, Hive& out, HiveError& error) {
   out = Hive();
-  return HiveParser(text, out, error).run();
+  return out.merge(text, error);
 }
+
+bool Hive::merge(std::string_view text, HiveError& error) { return HiveParser(text, *this, error).run(); }
 
 std::string Hive::format() const {
   std::string out(kHeader);
@@ -487,6 +513,30 @@ std::string Hive::format() const {
   if (!root_.values().empty()) appendSection(out, rootPath, root_);
   for (const auto& sub : root_.subkeys()) appendTree(out, rootPath, sub);
   return out;
+}
+
+std::optional<std::string> Hive::format(const std::vector<std::wstring>& path) const {
+  if (path.empty()) return format();
+  std::string parentPath = toUtf8(root_.name());
+  const HiveKey* key = &root_;
+  for (const auto& name : path) {
+    if (key != &root_) parentPath += '\\' + toUtf8(key->name());
+    key = key->findSubkey(name);
+    if (key == nullptr) return std::nullopt;
+  }
+  std::string out(kHeader);
+  out += "\n\n";
+  appendTree(out, parentPath, *key);
+  return out;
+}
+
+std::string toRegistryEditorForm(std::string_view text) {
+  std::wstring lines;
+  for (wchar_t c : fromUtf8(text)) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
+  }
+  return "\xFF\xFE" + toUtf16le(lines);
 }
 
 const HiveKey* Hive::findKey(const std::vector<std::wstring>& path) const {

@@ -1,8 +1,10 @@
 #pragma once
 // The hive's content as a tree of keys under HKEY_LOCAL_MACHINE, and its .reg text form
-// ("Windows Registry Editor Version 5.00"). The text is UTF-8. Reading takes what the
-// registry editor takes (blank lines, ';' comments, CRLF, line continuations, key and value
-// deletions); writing gives one canonical form that reads back to the same tree.
+// ("Windows Registry Editor Version 5.00"). The hive's own text is UTF-8 with LF line ends.
+// Reading takes what the registry editor takes (UTF-16LE after a byte order mark, blank lines,
+// ';' comments, CRLF, line continuations, key and value deletions) and the \n escape that
+// some exporters write in strings; writing gives one canonical form that reads back to the
+// same tree.
 #include <cstddef>
 #include <list>
 #include <optional>
@@ -81,7 +83,14 @@ class Hive {
   // False, with the line and the fault, when the text is malformed; `out` is then unusable.
   // A text with nothing but blank lines and comments is an empty hive.
   static bool parse(std::string_view text, Hive& out, HiveError& error);
+  // Applies a .reg text to this hive as the registry editor imports one: keys and values are
+  // added or replaced, removals applied. False, with the line and the fault, when the text is
+  // malformed; the hive may then hold part of the text's changes.
+  bool merge(std::string_view text, HiveError& error);
   std::string format() const;
+  // The text of the key at `path` with its subkeys (the root: the whole hive, as format()
+  // gives it); nullopt when the key is missing.
+  std::optional<std::string> format(const std::vector<std::wstring>& path) const;
 
   const HiveKey& root() const { return root_; }
   const HiveKey* findKey(const std::vector<std::wstring>& path) const;
@@ -94,5 +103,9 @@ class Hive {
  private:
   HiveKey root_{L"HKEY_LOCAL_MACHINE"};
 };
+
+// A .reg text of ours in the form the registry editor writes its files: UTF-16LE after a
+// byte order mark, lines ended by CR LF.
+std::string toRegistryEditorForm(std::string_view text);
 
 }  // namespace platform

@@ -1,6 +1,24 @@
 #include "platform/Text.h"
 
+#include <cstdint>
+
 namespace platform {
+namespace {
+
+void appendUnit(std::string& out, uint32_t unit) {
+  out += static_cast<char>(unit & 0xFF);
+  out += static_cast<char>(unit >> 8);
+}
+
+// Bytes 0x80 to 0x9F of code page 1252; from 0xA0 on it is Latin-1.
+constexpr wchar_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
 
 std::string toUtf8(std::wstring_view text) {
   std::string out;
@@ -57,6 +75,48 @@ std::wstring fromUtf8(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+std::string toUtf16le(std::wstring_view text) {
+  std::string out;
+  out.reserve(2 * text.size());
+  for (wchar_t wc : text) {
+    auto c = static_cast<uint32_t>(wc);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      appendUnit(out, 0xD800 | (c >> 10));
+      appendUnit(out, 0xDC00 | (c & 0x3FF));
+    } else {
+      appendUnit(out, c);
+    }
+  }
+  return out;
+}
+
+size_t fromUtf16le(std::string_view bytes, std::wstring& out) {
+  auto unitAt = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  };
+  size_t i = 0;
+  while (i + 2 <= bytes.size()) {
+    uint32_t unit = unitAt(i);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      out += static_cast<wchar_t>(unit);
+      i += 2;
+      continue;
+    }
+    if (unit > 0xDBFF || i + 4 > bytes.size()) break;
+    uint32_t low = unitAt(i + 2);
+    if (low < 0xDC00 || low > 0xDFFF) break;
+    out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+    i += 4;
+  }
+  return i;
+}
+
+wchar_t fromWindows1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
 }
 
 }  // namespace platform

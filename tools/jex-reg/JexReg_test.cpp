@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
+#include "testing/WindowsText.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ class JexRegTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void writeHive(const std::string& text) const { std::ofstream(hive_, std::ios::binary) << text; }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
 
   fs::path dir_;
   std::string hive_;
@@ -192,6 +197,11 @@ TEST_F(JexRegTest, UsageErrorsExitTwoAndChangeNothing) {
       {"delete"},
       {"delete", "HKLM"},
       {"delete", kTalvern, "a", "b"},
+      {"import"},
+      {"import", "a.reg", "b.reg"},
+      {"export"},
+      {"export", "HKCU\\Software", "out.reg"},
+      {"export", kTalvern, "out.reg", "more"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -202,9 +212,100 @@ TEST_F(JexRegTest, UsageErrorsExitTwoAndChangeNothing) {
     EXPECT_EQ(r.out, "") << shown;
   }
   EXPECT_FALSE(fs::exists(hive_));
+  EXPECT_FALSE(fs::exists(dir_ / "out.reg"));
   Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: jex-reg"), std::string::npos);
+}
+
+// A file as the registry editor exports it (UTF-16LE, CR LF), with every value type, names
+// beyond ASCII and the \n escape of other exporters: imported, exported in the same form and
+// imported again into an empty hive, it gives the same hive and the same file.
+TEST_F(JexRegTest, ImportAndExportRoundTripEveryValueTypeAndNonAsciiNames) {
+  const std::string file = write("windows.reg", jex_testing::utf16leFile(
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
+      u"\"jexlog\"=dword:00000001\r\n"
+      u"\"JexRetCode\"=dword:0000000b\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Software\\Caf\u00E9 \u2603]\r\n"
+      u"@=\"Gr\u00F6\u00DFe \u20AC\"\r\n"
+      u"\"Mod\u00E8le \U0001F600\"=\"\u00DCn\u00EFc\u00F6d\u00E9 \U0001F600\"\r\n"
+      u"\"path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
+      u"\"list\"=hex(7):61,00,00,00,e9,00,00,00,00,00\r\n"
+      u"\"q\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+      u"\"bin\"=hex:de,ad,\\\r\n  be,ef\r\n"
+      u"\"none\"=hex(0):\r\n"
+      u"\"big-endian\"=hex(5):00,00,00,01\r\n"
+      u"\"lines\"=\"one\\ntwo\"\r\n\r\n"));
+  const std::string expected = jex_testing::utf16leFile(
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
+      u"\"jexlog\"=dword:00000001\r\n"
+      u"\"JexRetCode\"=dword:0000000b\r\n\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Software\\Caf\u00E9 \u2603]\r\n"
+      u"@=\"Gr\u00F6\u00DFe \u20AC\"\r\n"
+      u"\"Mod\u00E8le \U0001F600\"=\"\u00DCn\u00EFc\u00F6d\u00E9 \U0001F600\"\r\n"
+      u"\"path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,00,00\r\n"
+      u"\"list\"=hex(7):61,00,00,00,e9,00,00,00,00,00\r\n"
+      u"\"q\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+      u"\"bin\"=hex:de,ad,be,ef\r\n"
+      u"\"none\"=hex(0):\r\n"
+      u"\"big-endian\"=hex(5):00,00,00,01\r\n"
+      u"\"lines\"=hex(1):6f,00,6e,00,65,00,0a,00,74,00,77,00,6f,00,00,00\r\n\r\n");
+
+  Result imported = run({"import", file});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out + imported.err, "");
+  // The hive stays in its own form, UTF-8 with LF.
+  const std::string hive = read(hive_);
+  EXPECT_EQ(hive.substr(0, kHeader.size()), kHeader);
+  EXPECT_EQ(hive.find('\r'), std::string::npos);
+  const std::string cafe = "HKLM\\Software\\Caf\xC3\xA9 \xE2\x98\x83";
+  Result text = run({"get", cafe, "Mod\xC3\xA8le \xF0\x9F\x98\x80"});
+  EXPECT_EQ(text.out, "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xF0\x9F\x98\x80\n") << text.err;
+
+  Result exported = run({"export", (dir_ / "all.reg").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(read(dir_ / "all.reg"), expected);
+
+  fs::remove(hive_);
+  ASSERT_EQ(run({"import", (dir_ / "all.reg").string()}).status, 0);
+  EXPECT_EQ(read(hive_), hive);
+  ASSERT_EQ(run({"export", "HKEY_LOCAL_MACHINE", (dir_ / "again.reg").string()}).status, 0);
+  EXPECT_EQ(read(dir_ / "again.reg"), expected);
+
+  // One key with its subkeys, found without regard to case beyond ASCII too.
+  Result key = run({"export", "hklm\\SOFTWARE\\TALVERN", (dir_ / "talvern.reg").string()});
+  ASSERT_EQ(key.status, 0) << key.err;
+  EXPECT_EQ(read(dir_ / "talvern.reg"), jex_testing::utf16leFile(
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
+      u"\"jexlog\"=dword:00000001\r\n\"JexRetCode\"=dword:0000000b\r\n\r\n"));
+  ASSERT_EQ(run({"export", "HKLM\\software\\CAF\xC3\x89 \xE2\x98\x83", (dir_ / "cafe.reg").string()}).status, 0);
+  EXPECT_EQ(read(dir_ / "cafe.reg").substr(0, 2), "\xFF\xFE");
+
+  Result missing = run({"export", "HKLM\\Software\\Missing", (dir_ / "missing.reg").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "jex-reg: HKLM\\Software\\Missing: not found\n");
+  EXPECT_FALSE(fs::exists(dir_ / "missing.reg"));
+  Result unwritable = run({"export", (dir_ / "no-such-dir" / "out.reg").string()});
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_EQ(unwritable.err, "jex-reg: " + (dir_ / "no-such-dir" / "out.reg").string() + ": No such file or directory\n");
+}
+
+TEST_F(JexRegTest, AMalformedImportChangesNothing) {
+  ASSERT_EQ(run({"set", kTalvern, "jexlog", "dword", "1"}).status, 0);
+  const std::string before = read(hive_);
+  const std::string file = write("bad.reg", jex_testing::utf16leFile(
+      u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
+      u"\"jexlog\"=dword:00000000\r\n[HKEY_CURRENT_USER\\Software]\r\n"));
+  Result r = run({"import", file});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "jex-reg: " + file + ": line 5: keys must lie under HKEY_LOCAL_MACHINE\n");
+  EXPECT_EQ(read(hive_), before);
+  Result missing = run({"import", (dir_ / "missing.reg").string()});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.err, "jex-reg: " + (dir_ / "missing.reg").string() + ": No such file or directory\n");
 }
 
 TEST_F(JexRegTest, AMalformedHiveIsNamedWithItsLineAndLeftAlone) {
@@ -227,14 +328,26 @@ TEST_F(JexRegTest, AMalformedHiveIsNamedWithItsLineAndLeftAlone) {
   EXPECT_EQ(read(hive_), malformed);
 }
 
-// Many jex-reg processes set different values at the same moment while others list the
-// hive: every value arrives, and no listing ever meets a half-written file.
-TEST_F(JexRegTest, ConcurrentSetsFromManyProcessesLoseNoValue) {
+// Many jex-reg processes set or import different values at the same moment while others
+// list the hive: every value arrives, and no listing ever meets a half-written file.
+TEST_F(JexRegTest, ConcurrentSetsAndImportsFromManyProcessesLoseNoValue) {
   constexpr int kProcesses = 24;
+  auto hexByte = [](int n) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    return std::string{kDigits[n >> 4], kDigits[n & 0xF]};
+  };
+  std::vector<std::string> imports;
+  for (int i = 0; i < kProcesses; ++i) {
+    imports.push_back(write("import" + std::to_string(i) + ".reg",
+                            kHeader + "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\n\"w" + std::to_string(i) +
+                                "\"=hex(4):" + hexByte(i) + ",00,00,00\n"));
+  }
   std::vector<std::pair<pid_t, std::string>> started;
   for (int i = 0; i < kProcesses; ++i) {
     std::string tag = "set" + std::to_string(i);
     started.emplace_back(start({"set", kTalvern, "v" + std::to_string(i), "dword", std::to_string(i)}, tag), tag);
+    tag = "import" + std::to_string(i);
+    started.emplace_back(start({"import", imports[i]}, tag), tag);
     tag = "list" + std::to_string(i);
     started.emplace_back(start({"list"}, tag), tag);
   }
@@ -244,9 +357,11 @@ TEST_F(JexRegTest, ConcurrentSetsFromManyProcessesLoseNoValue) {
     EXPECT_EQ(r.status, 0) << tag << ": " << r.err;
   }
   for (int i = 0; i < kProcesses; ++i) {
-    Result g = run({"get", kTalvern, "v" + std::to_string(i)});
-    EXPECT_EQ(g.status, 0);
-    EXPECT_EQ(g.out, std::to_string(i) + "\n");
+    for (const char* prefix : {"v", "w"}) {
+      Result g = run({"get", kTalvern, prefix + std::to_string(i)});
+      EXPECT_EQ(g.status, 0);
+      EXPECT_EQ(g.out, std::to_string(i) + "\n");
+    }
   }
 }
 

@@ -1,4 +1,7 @@
 // jex-reg: reads and writes the machine-wide registry hive from the shell.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 
 namespace {
@@ -23,14 +27,25 @@ constexpr const char* kUsage =
     "       jex-reg get KEY NAME\n"
     "       jex-reg delete KEY [NAME]\n"
     "       jex-reg list\n"
+    "       jex-reg import FILE\n"
+    "       jex-reg export [KEY] FILE\n"
     "KEY is written HKLM\\Software\\... (or HKEY_LOCAL_MACHINE\\...); NAME @ is the key's\n"
     "unnamed value. N is decimal or 0x hex, at most 4294967295.\n"
+    "import merges a .reg file (UTF-8, or UTF-16LE as the registry editor writes it) into the\n"
+    "hive, all of it or, if it is malformed, none of it. export writes KEY with its subkeys,\n"
+    "or the whole hive, to FILE as the registry editor does: UTF-16LE with a byte order mark,\n"
+    "CR LF line ends.\n"
     "The hive is $JEX_REGISTRY, else /var/lib/jex/registry.reg.\n"
-    "Exit status: 0 done, 1 not found, 2 usage error, 3 the hive cannot be read or written.\n";
+    "Exit status: 0 done, 1 not found, 2 usage error, 3 the hive or FILE cannot be read or\n"
+    "written, or is malformed.\n";
 
 int usageError(const std::string& problem) {
   std::fprintf(stderr, "jex-reg: %s\n%s", problem.c_str(), kUsage);
   return kExitUsage;
+}
+
+int notAKey(const std::string& argument) {
+  return usageError("KEY must start with HKLM\\ or HKEY_LOCAL_MACHINE\\: " + argument);
 }
 
 bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
@@ -94,6 +109,28 @@ std::string describeValue(const platform::RegValue& value) {
   return bytes;
 }
 
+// Creates or empties the file and writes the whole text to it; 0 or an errno value.
+int writeFile(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int rc = 0;
+  for (size_t done = 0; rc == 0 && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      rc = errno;
+    }
+  }
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  return rc;
+}
+
+int failed(const std::string& message) {
+  std::fprintf(stderr, "jex-reg: %s\n", message.c_str());
+  return kExitFailed;
+}
+
 // Turns a registry result into the exit status, telling the user what went wrong.
 int finish(const platform::Registry& registry, int rc, const std::string& what) {
   if (rc == 0) return kExitDone;
@@ -102,8 +139,34 @@ int finish(const platform::Registry& registry, int rc, const std::string& what) 
     return kExitNotFound;
   }
   if (rc == EINVAL) return usageError(what + ": not a valid key or value name");
-  std::fprintf(stderr, "jex-reg: %s\n", registry.errorText(rc).c_str());
-  return kExitFailed;
+  return failed(registry.errorText(rc));
+}
+
+int importFile(platform::Registry& registry, const std::vector<std::string>& args) {
+  if (args.size() != 2) return usageError("import needs one FILE");
+  std::string error;
+  return registry.importFile(args[1], error) == 0 ? kExitDone : failed(error);
+}
+
+int exportFile(const platform::Registry& registry, const std::vector<std::string>& args) {
+  if (args.size() != 2 && args.size() != 3) return usageError("export needs an optional KEY and a FILE");
+  std::wstring key;
+  if (args.size() == 3) {
+    auto below = keyBelowRoot(args[1]);
+    if (!below) return notAKey(args[1]);
+    key = *below;
+  }
+  std::string text;
+  std::string error;
+  int rc = registry.exportForRegistryEditor(key, text, error);
+  if (rc == ENOENT || rc == EINVAL) return finish(registry, rc, args[1]);
+  if (rc != 0) return failed(error);
+  const std::string& file = args.back();
+  if (int written = writeFile(file, text)) {
+    auto reason = platform::systemMessage(written);
+    return failed(file + ": " + (reason ? platform::toUtf8(*reason) : "error " + std::to_string(written)));
+  }
+  return kExitDone;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -115,19 +178,18 @@ int run(const std::vector<std::string>& args) {
     if (args.size() != 1) return usageError("list takes no arguments");
     std::string text;
     std::string error;
-    if (registry.exportText(text, error) != 0) {
-      std::fprintf(stderr, "jex-reg: %s\n", error.c_str());
-      return kExitFailed;
-    }
+    if (registry.exportText(text, error) != 0) return failed(error);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kExitDone;
   }
+  if (command == "import") return importFile(registry, args);
+  if (command == "export") return exportFile(registry, args);
   if (command != "set" && command != "get" && command != "delete") {
     return usageError("unknown command " + command);
   }
   if (args.size() < 2) return usageError(command + " needs a KEY");
   auto key = keyBelowRoot(args[1]);
-  if (!key) return usageError("KEY must start with HKLM\\ or HKEY_LOCAL_MACHINE\\: " + args[1]);
+  if (!key) return notAKey(args[1]);
   std::string what = args[1];
 
   if (command == "get") {
