@@ -45,15 +45,19 @@ bool addEntry(archive* writer, const fs::path& dir, const fs::path& path, std::s
   archive_entry_set_pathname(entry.get(), relative.c_str());
   archive_entry_set_filetype(entry.get(), S_ISDIR(status.st_mode) ? AE_IFDIR : AE_IFREG);
   archive_entry_set_perm(entry.get(), status.st_mode & 0777);
-  archive_entry_set_size(entry.get(), S_ISREG(status.st_mode) ? status.st_size : 0);
   archive_entry_set_mtime(entry.get(), status.st_mtime, 0);
+  // The size and the checksum are those of the content as it is read for the archive.
+  std::string content;
+  if (S_ISREG(status.st_mode) && !readFile(path.string(), content, error)) return false;
+  archive_entry_set_size(entry.get(), static_cast<la_int64_t>(content.size()));
+  if (S_ISREG(status.st_mode)) {
+    sfx::recordChecksum(entry.get(), sfx::checksum(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+  }
   if (archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
     error = relative + ": " + archive_error_string(writer);
     return false;
   }
   if (S_ISDIR(status.st_mode)) return true;
-  std::string content;
-  if (!readFile(path.string(), content, error)) return false;
   if (archive_write_data(writer, content.data(), content.size()) != la_ssize_t(content.size())) {
     error = relative + ": " + archive_error_string(writer);
     return false;
