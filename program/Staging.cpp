@@ -139,8 +139,8 @@ int32_t RsrcMgr::createDirs() {
     packagePath_ = root_ + L"Package/";
     commonPath_ = root_ + L"Common/";
     error = platform::DirectoryInUse::create(root_, inUse_);
-    // A directory of ours by that name is a run's started in the same second, which its mark
-    // kept from the purge: the second name is this process's own.
+    // A directory of ours by that name belongs to a run started in the same second, whose mark
+    // kept it from the purge: this run takes a name of its own.
     if (error != EEXIST || !platform::isOwnDirectory(root_)) break;
   }
   if (error != 0) return fail(L"Error creating JEX temp directory: Err code=", error);

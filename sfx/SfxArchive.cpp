@@ -33,6 +33,14 @@ void Checksum::add(const uint8_t* data, size_t size) {
 
 uint32_t Checksum::value() const { return crc_ == 0 ? 1 : static_cast<uint32_t>(crc_); }
 
+void setPackageFormat(archive* writer) {
+  archive_write_set_format_pax_restricted(writer);
+  archive_write_set_format_option(writer, "pax", "xattrheader", "SCHILY");
+  archive_write_add_filter_zstd(writer);
+  // No padding after the compressed stream: the archive ends where the stream does.
+  archive_write_set_bytes_in_last_block(writer, 1);
+}
+
 void recordChecksum(archive_entry* entry, uint32_t checksum) {
   char digits[kChecksumDigits + 1];
   std::snprintf(digits, sizeof digits, "%08x", checksum);

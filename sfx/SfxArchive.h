@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct archive;
 struct archive_entry;
 
 namespace sfx {
@@ -26,6 +27,11 @@ class Checksum {
  private:
   unsigned long crc_ = 0;
 };
+
+// Makes a new archive writer write the packages' format: tar in pax format, compressed with
+// zstd, the extended attributes in the pax header form that tar programs other than libarchive
+// know too (SCHILY.xattr).
+void setPackageFormat(archive* writer);
 
 // Each regular file's entry carries the checksum of its content in its pax header, as the
 // extended attribute "jex.crc32" (8 hexadecimal digits), so the self-extractor can check each

@@ -10,9 +10,7 @@ namespace sfx_testing {
 std::string archiveOf(const std::vector<ArchiveEntry>& entries) {
   std::string out;
   archive* writer = archive_write_new();
-  archive_write_set_format_pax_restricted(writer);
-  archive_write_add_filter_zstd(writer);
-  archive_write_set_bytes_in_last_block(writer, 1);
+  sfx::setPackageFormat(writer);
   archive_write_open(
       writer, &out, nullptr,
       [](archive*, void* o, const void* d, size_t n) -> la_ssize_t {

@@ -101,9 +101,7 @@ bool makeArchive(const std::string& dir, std::string& out, std::string& error) {
   std::sort(paths.begin(), paths.end());
 
   std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
-  archive_write_set_format_pax_restricted(writer.get());
-  archive_write_add_filter_zstd(writer.get());
-  archive_write_set_bytes_in_last_block(writer.get(), 1);
+  sfx::setPackageFormat(writer.get());
   out.clear();
   if (archive_write_open(writer.get(), &out, nullptr, appendToString, nullptr) != ARCHIVE_OK) {
     error = archive_error_string(writer.get());
