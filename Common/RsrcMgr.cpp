@@ -2,6 +2,7 @@
 
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "platform/DirectoryInUse.h"
 
 RsrcMgr::RsrcMgr() { RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::RsrcMgr(): "; }); }
 

@@ -51,6 +51,17 @@ TEST_F(DirectoryTest, CreatesPrivateDirectoriesWhateverTheUmask) {
   EXPECT_EQ(createPrivateDirectory((dir_ / "missing" / "c").wstring()), ENOENT);
 }
 
+TEST_F(DirectoryTest, ARelativePathIsTakenFromTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  const std::optional<std::wstring> relative = absolutePath(L"rel/temp");
+  const std::optional<std::wstring> dot = absolutePath(L".");
+  fs::current_path(before);
+  EXPECT_EQ(relative, dir_.wstring() + L"/rel/temp");
+  EXPECT_EQ(dot, dir_.wstring() + L"/.");
+  EXPECT_EQ(absolutePath(L"/var/tmp"), L"/var/tmp");
+}
+
 TEST_F(DirectoryTest, ListsEntriesTellingRealDirectoriesFromLinks) {
   fs::create_directory(dir_ / "sub");
   write(dir_ / "file");

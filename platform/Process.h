@@ -24,8 +24,10 @@ class Process {
 
   // Waits at most `milliseconds` (real time) for the child to end. Failed sets the last error.
   WaitResult wait(uint32_t milliseconds);
-  // The exit status after wait returned Exited: the exit code, or 128 + signal number.
+  // After wait returned Exited: the exit code, or 128 + signal number when a signal ended it.
   int exitCode() const { return exitCode_; }
+  // After wait returned Exited: the signal that ended the child, 0 when it exited by itself.
+  int exitSignal() const { return exitSignal_; }
   int id() const { return pid_; }
   // Releases the handle: 0, or the error of the release.
   int close();
@@ -36,6 +38,11 @@ class Process {
   int pid_;
   int handle_;
   int exitCode_ = -1;
+  int exitSignal_ = 0;
 };
+
+// true when the file system that holds `path` is mounted so that no program on it may run
+// (noexec): starting one there fails with EACCES.
+bool forbidsPrograms(const std::wstring& path);
 
 }  // namespace platform

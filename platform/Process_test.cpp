@@ -52,8 +52,17 @@ TEST_F(ProcessTest, RunsInTheWorkingDirectoryWithoutArgumentsAndReportsItsExitCo
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
   EXPECT_EQ(process->exitCode(), 3);
+  EXPECT_EQ(process->exitSignal(), 0);
   EXPECT_EQ(read(work / "out.txt"), work.string() + "\n0\n");
   EXPECT_EQ(process->close(), 0);
+}
+
+TEST_F(ProcessTest, ReportsTheSignalThatEndedTheChild) {
+  auto process = Process::spawn(script("child", "kill -9 $$").wstring(), dir_.wstring());
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
+  EXPECT_EQ(process->exitSignal(), SIGKILL);
+  EXPECT_EQ(process->exitCode(), 128 + SIGKILL);
 }
 
 TEST_F(ProcessTest, PassesOnOnlyTheStandardDescriptors) {

@@ -1,6 +1,7 @@
 // The staging operations of RsrcMgr (the record part lives in Common/RsrcMgr.cpp). Only the
 // program stages; the updater library merely asks the record where the packages lie.
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -9,12 +10,15 @@
 #include "Common/RecordTrace.h"
 #include "Common/RsrcMgr.h"
 #include "platform/Directory.h"
+#include "platform/DirectoryInUse.h"
 #include "platform/Environment.h"
 #include "platform/ExecutableResources.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
 #include "platform/Process.h"
 #include "platform/SystemError.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
 #include "program/StagingSettings.h"
 
 namespace {
@@ -31,6 +35,15 @@ std::wstring withSeparator(std::wstring dir) {
   if (dir.empty() || dir.back() != L'/') dir += L'/';
   return dir;
 }
+
+// The log has staging's failures only when logging is on; a failure that leaves the run without
+// its packages is also said on the console, with where it happened.
+void tellConsole(const std::wstring& text) {
+  std::fputs(("jex: " + platform::toUtf8(text) + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::wstring systemText(int error) { return platform::systemMessage(error).value_or(L"error " + number(error)); }
 
 std::unique_ptr<platform::ExecutableResources> openImage() {
   const std::wstring& path = stagingSettings().imagePath;
@@ -97,31 +110,45 @@ int32_t RsrcMgr::createDirs() {
     trace.logMessage(L"Error retrieving environment variable: Path buffer too small.");
     return 4;
   }
+  // The self-extractors run in their own directories and libraries load only by absolute path:
+  // a relative value would name other places there.
+  temp = platform::absolutePath(*temp);
+  if (!temp) {
+    trace.logMessage(L"Error retrieving environment variable: Err code=" +
+                     number(static_cast<uint32_t>(platform::lastError())));
+    return 4;
+  }
   purgeStaleDirs(*temp);
 
-  const int32_t stamp = static_cast<int32_t>(std::time(nullptr));
-  root_ = *temp + L"/" + L"JEX_" + std::to_wstring(stamp) + L"/";
-  packagePath_ = root_ + L"Package/";
-  commonPath_ = root_ + L"Common/";
-
-  struct Step {
-    const std::wstring& path;
-    const wchar_t* message;
+  // A directory that was not created here is not ours: the name is easy to foresee, and anyone
+  // may have made it beforehand (a link, or a directory of theirs with libraries in it). Nothing
+  // may later be loaded or written there, so the paths become empty again, as when the
+  // temporary directory is unknown.
+  auto fail = [&](const wchar_t* message, int error) {
+    trace.logMessage(message + number(static_cast<uint32_t>(error)));
+    root_.clear();
+    packagePath_.clear();
+    commonPath_.clear();
+    inUse_.reset();
+    return 4;
   };
-  for (const Step& step : {Step{root_, L"Error creating JEX temp directory: Err code="},
-                           Step{packagePath_, L"Error creating Package directory: Err code="},
-                           Step{commonPath_, L"Error creating common directory: Err code="}}) {
-    if (int error = platform::createPrivateDirectory(step.path); error != 0) {
-      trace.logMessage(step.message + number(static_cast<uint32_t>(error)));
-      // A directory that was not created here is not ours: the name is easy to foresee, and
-      // anyone may have made it beforehand (a link, or a directory of theirs with libraries in
-      // it). Nothing may later be loaded or written there, so the paths become empty again, as
-      // when the temporary directory is unknown.
-      root_.clear();
-      packagePath_.clear();
-      commonPath_.clear();
-      return 4;
-    }
+  const std::wstring name = L"JEX_" + std::to_wstring(static_cast<int32_t>(std::time(nullptr)));
+  int error = 0;
+  for (const std::wstring& candidate : {name, name + L"_" + std::to_wstring(platform::currentProcessId())}) {
+    root_ = *temp + L"/" + candidate + L"/";
+    packagePath_ = root_ + L"Package/";
+    commonPath_ = root_ + L"Common/";
+    error = platform::DirectoryInUse::create(root_, inUse_);
+    // A directory of ours by that name belongs to a run started in the same second, whose mark
+    // kept it from the purge: this run takes a name of its own.
+    if (error != EEXIST || !platform::isOwnDirectory(root_)) break;
+  }
+  if (error != 0) return fail(L"Error creating JEX temp directory: Err code=", error);
+  if ((error = platform::createPrivateDirectory(packagePath_)) != 0) {
+    return fail(L"Error creating Package directory: Err code=", error);
+  }
+  if ((error = platform::createPrivateDirectory(commonPath_)) != 0) {
+    return fail(L"Error creating common directory: Err code=", error);
   }
   trace.logMessage(L"Temporary directories created successfully!");
   return 0;
@@ -198,8 +225,12 @@ int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
   const std::wstring path = dir + name;
   std::unique_ptr<platform::Process> process = platform::Process::spawn(path, dir);
   if (!process) {
-    trace.logMessage(L"Error: Unable to create SFX process: err=" +
-                     number(static_cast<uint32_t>(platform::lastError())));
+    const int error = platform::lastError();
+    trace.logMessage(L"Error: Unable to create SFX process: err=" + number(static_cast<uint32_t>(error)));
+    tellConsole(L"cannot start the self-extractor " + path + L": " + systemText(error) +
+                (platform::forbidsPrograms(dir) ? L" (its file system is mounted noexec: point TEMP to a directory "
+                                                  L"where programs may run)"
+                                                : L""));
     return 5;
   }
   switch (process->wait(stagingSettings().sfxTimeLimitMs)) {
@@ -215,6 +246,16 @@ int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
   }
   if (int error = process->close(); error != 0) {
     trace.logMessage(L"Error: Unable to close SFX process handle: err=" + number(static_cast<uint32_t>(error)));
+    return 5;
+  }
+  if (process->exitSignal() != 0 || process->exitCode() != 0) {
+    const std::wstring status = process->exitSignal() != 0 ? L"signal " + number(process->exitSignal())
+                                                            : L"exit code " + number(process->exitCode());
+    trace.logMessage(L"Error: SFX process failed: " + status);
+    tellConsole(L"the self-extractor " + path + L" failed (" + status + L"); nothing of its package is used");
+    // What it unpacked before it failed is not its package: no part of it may be loaded or
+    // sent to a device.
+    deleteTree(dir);
     return 5;
   }
   trace.logMessage(L"SFX execution completed successfully!");

@@ -177,6 +177,70 @@ TEST_F(StagingTest, PurgesEarlierRunsButNothingElse) {
   }
 }
 
+TEST_F(StagingTest, ADirectoryInUseIsLeftByThePurgeAndGoesOnceItsRunIsOver) {
+  auto first = std::make_unique<RsrcMgr>();
+  ASSERT_EQ(first->createDirs(), 0);
+  const path firstRoot = path(first->getPackagePath()).parent_path().parent_path();
+  std::ofstream(path(first->getPackagePath()) / "firmware.fls") << "fw";
+
+  // Another run, perhaps in the same second: the first one's directory stays, and the second
+  // one stages beside it.
+  RsrcMgr second;
+  ASSERT_EQ(second.createDirs(), 0);
+  const path secondRoot = path(second.getPackagePath()).parent_path().parent_path();
+  EXPECT_NE(secondRoot, firstRoot);
+  EXPECT_EQ(testing_env::readFile(path(first->getPackagePath()) / "firmware.fls"), "fw");
+  if (secondRoot.filename().string().starts_with(firstRoot.filename().string())) {
+    EXPECT_EQ(secondRoot.filename().string(), firstRoot.filename().string() + "_" + std::to_string(getpid()));
+  }
+
+  // (The third may take the first one's name again, once that is free.)
+  first.reset();
+  RsrcMgr third;
+  ASSERT_EQ(third.createDirs(), 0);
+  EXPECT_FALSE(fs::exists(firstRoot / "Package" / "firmware.fls"));
+  EXPECT_TRUE(fs::exists(secondRoot));
+}
+
+TEST_F(StagingTest, ARelativeTemporaryDirectoryIsTakenFromTheWorkingDirectory) {
+  const path before = fs::current_path();
+  fs::current_path(env_.root());
+  setenv("TEMP", "temp", 1);
+  RsrcMgr staging;
+  const int32_t rc = staging.createDirs();
+  fs::current_path(before);
+  ASSERT_EQ(rc, 0);
+  const std::wstring prefix = env_.temp().wstring() + L"/JEX_";
+  EXPECT_EQ(staging.getPackagePath().compare(0, prefix.size(), prefix), 0) << staging.getPackagePath();
+  EXPECT_TRUE(fs::is_directory(staging.getCommonPath()));
+}
+
+TEST_F(StagingTest, ASelfExtractorThatFailsLeavesNothingOfItsPackage) {
+  struct Case {
+    const char* name;
+    const char* ending;
+    const char* status;
+  };
+  for (const Case& c : {Case{"exit code", "exit 3", "exit code 3"}, Case{"signal", "kill -9 $$", "signal 9"}}) {
+    // It unpacks something, then fails.
+    const std::string script = std::string("#!/bin/sh\necho partial > NoGuiUpdateMode.so\n") + c.ending + "\n";
+    useImage(imageWith({{402, script}}));
+    LogCapture log;
+    RsrcMgr staging;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(staging.initialize(static_cast<uint32_t>(script.size()), 1), 5) << c.name;
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.contains(std::string("RsrcMgr::runSfx: Error: SFX process failed: ") + c.status)) << c.name;
+    EXPECT_TRUE(log.contains("RsrcMgr::initialize: Error in executing 'Common' SFX package.")) << c.name;
+    EXPECT_FALSE(log.contains("SFX execution completed successfully!")) << c.name;
+    EXPECT_NE(console.find("jex: the self-extractor " + path(staging.getCommonPath()).string() + "common.exe failed (" +
+                           c.status + ")"),
+              std::string::npos)
+        << c.name << ": " << console;
+    EXPECT_FALSE(fs::exists(staging.getCommonPath())) << c.name;
+  }
+}
+
 TEST_F(StagingTest, ResourceErrors) {
   LogCapture log;
   {

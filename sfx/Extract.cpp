@@ -6,6 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "sfx/SfxArchive.h"
+#include "sfx/WrittenFile.h"
+
 namespace sfx {
 namespace {
 
@@ -75,6 +78,11 @@ int extractHere(const uint8_t* data, size_t size, std::string& error) {
       error = "refused entry '" + name + "': it would leave the target directory";
       return 1;
     }
+    uint32_t recorded = 0;
+    if (type == AE_IFREG && !recordedChecksum(entry, recorded)) {
+      error = "refused entry '" + name + "': it carries no checksum to check the written file against";
+      return 1;
+    }
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
       error = describe(writer.get(), ("cannot create '" + name + "'").c_str());
       return 1;
@@ -94,6 +102,10 @@ int extractHere(const uint8_t* data, size_t size, std::string& error) {
     }
     if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
       error = describe(writer.get(), ("cannot finish '" + name + "'").c_str());
+      return 1;
+    }
+    if (type == AE_IFREG &&
+        checkWrittenFile(std::string(relative), static_cast<uint64_t>(archive_entry_size(entry)), recorded, error) != 0) {
       return 1;
     }
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Unpacks a self-extractor's archive (tar, compressed with zstd or gzip) into the current
 // directory. Only regular files and directories are accepted, at relative paths that stay
-// inside the directory; anything else stops the extraction with an error before it is written.
+// inside the directory, and each file only with its recorded checksum (sfx/SfxArchive.h);
+// anything else stops the extraction with an error before it is written. Each file is read
+// back once written: one that is not of its recorded size and checksum stops the extraction.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,8 @@
 // The self-extractor: started without arguments in its target directory, it unpacks the archive
 // appended to its own file into that directory and exits 0. A missing, corrupt or truncated
-// archive, or an entry that would leave the directory, exits 1 with the reason on stderr.
+// archive, an entry that would leave the directory or carries no checksum, or a file that is
+// not, once written, of its recorded size and checksum (a full file system) exits 1 with the
+// reason on stderr.
 #include <cstdio>
 #include <string>
 

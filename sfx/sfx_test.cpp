@@ -122,6 +122,31 @@ TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
   }
 }
 
+TEST_F(SfxTest, EachFileIsCheckedAgainstItsRecordedChecksum) {
+  using sfx_testing::Recorded;
+  struct Case {
+    const char* name;
+    Recorded recorded;
+    const char* message;
+    std::vector<std::string> left;  // what is in the directory after the refusal
+  };
+  const std::vector<Case> cases{
+      {"no checksum", Recorded::NoChecksum,
+       "refused entry 'flash.fls': it carries no checksum to check the written file against", {"config.ini"}},
+      {"another file's checksum", Recorded::WrongChecksum, "'flash.fls' was not written as packed: checksum ",
+       {"config.ini", "flash.fls"}},
+  };
+  for (const Case& c : cases) {
+    const std::string archive =
+        archiveOf({{"config.ini", "[DeviceInfo]\n"}, {"flash.fls", std::string(70000, 'f'), AE_IFREG, {}, c.recorded}});
+    EXPECT_EQ(run(pack::makeSelfExtractor(stub_, archive)), 1) << c.name;
+    EXPECT_NE(stderrText().find("sfx: " + std::string(c.message)), std::string::npos) << c.name << ": " << stderrText();
+    EXPECT_EQ(workEntries(), c.left) << c.name;
+    fs::remove_all(work_);
+    fs::create_directory(work_);
+  }
+}
+
 TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
   std::vector<std::pair<const char*, std::vector<ArchiveEntry>>> cases{
       {"parent", {{"../escaped", "x"}}},

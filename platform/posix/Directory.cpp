@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ int removeTreeAt(int parent, const std::string& name, dev_t device, uid_t user) 
   if (status.st_uid != user) {
     close(fd);
     return EPERM;
+  }
+  // Held until the directory is gone; a directory marked in use by a live process is left.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    close(fd);
+    return error;
   }
   // Its entries can only be removed while it is writable; it is ours, so make it so.
   if ((status.st_mode & 0700) != 0700 && fchmod(fd, (status.st_mode & 07777) | 0700) != 0) {
@@ -73,9 +80,10 @@ int removeTreeAt(int parent, const std::string& name, dev_t device, uid_t user) 
       return rc;
     }
   }
-  closedir(listing);
   // A name that no longer is a directory (swapped for a link meanwhile) is not removed.
-  return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+  int rc = unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+  closedir(listing);
+  return rc;
 }
 
 }  // namespace
@@ -89,6 +97,29 @@ int createPrivateDirectory(const std::wstring& path) {
   int rc = fchmod(fd, 0700) == 0 ? 0 : errno;
   close(fd);
   return rc;
+}
+
+std::optional<std::wstring> absolutePath(const std::wstring& path) {
+  if (!path.empty() && path.front() == L'/') return path;
+  std::string current(256, '\0');
+  while (getcwd(current.data(), current.size()) == nullptr) {
+    if (errno != ERANGE) {
+      setLastError(errno);
+      return std::nullopt;
+    }
+    current.resize(current.size() * 2);
+  }
+  current.resize(current.find('\0'));
+  if (current.back() != '/') current += '/';
+  return fromUtf8(current) + path;
+}
+
+bool isOwnDirectory(const std::wstring& path) {
+  // Without a trailing separator, which would make lstat follow a link.
+  std::string narrow = toUtf8(path);
+  while (narrow.size() > 1 && narrow.back() == '/') narrow.pop_back();
+  struct stat status;
+  return lstat(narrow.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
 int listDirectory(const std::wstring& path, std::vector<DirectoryEntry>& entries) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,8 @@ Process::WaitResult Process::wait(uint32_t milliseconds) {
     reaped = waitpid(pid_, &status, 0);
   } while (reaped < 0 && errno == EINTR);
   if (reaped < 0) return WaitResult::Failed;
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exitSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + exitSignal_;
   return WaitResult::Exited;
 }
 
@@ -90,6 +92,11 @@ int Process::close() {
   int rc = ::close(handle_);
   handle_ = -1;
   return rc == 0 ? 0 : errno;
+}
+
+bool forbidsPrograms(const std::wstring& path) {
+  struct statvfs status;
+  return statvfs(toUtf8(path).c_str(), &status) == 0 && (status.f_flag & ST_NOEXEC) != 0;
 }
 
 }  // namespace platform

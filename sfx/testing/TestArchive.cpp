@@ -3,14 +3,14 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
+#include "sfx/SfxArchive.h"
+
 namespace sfx_testing {
 
 std::string archiveOf(const std::vector<ArchiveEntry>& entries) {
   std::string out;
   archive* writer = archive_write_new();
-  archive_write_set_format_pax_restricted(writer);
-  archive_write_add_filter_zstd(writer);
-  archive_write_set_bytes_in_last_block(writer, 1);
+  sfx::setPackageFormat(writer);
   archive_write_open(
       writer, &out, nullptr,
       [](archive*, void* o, const void* d, size_t n) -> la_ssize_t {
@@ -28,6 +28,10 @@ std::string archiveOf(const std::vector<ArchiveEntry>& entries) {
       archive_entry_set_filetype(entry, e.type);
       if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.linkTarget.c_str());
       archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+    }
+    if (e.type == AE_IFREG && e.recorded != Recorded::NoChecksum) {
+      const uint32_t right = sfx::checksum(reinterpret_cast<const uint8_t*>(e.content.data()), e.content.size());
+      sfx::recordChecksum(entry, e.recorded == Recorded::Checksum ? right : right ^ 0x5a5a5a5a);
     }
     archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
     EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK) << e.path << ": " << archive_error_string(writer);

@@ -1,6 +1,6 @@
 #pragma once
-// Package archives for tests, made as jex-pack makes them (tar in pax format, zstd), with
-// whatever entries a test gives, hostile ones included.
+// Package archives for tests, made as jex-pack makes them (tar in pax format, zstd, each file
+// with its checksum recorded), with whatever entries a test gives, hostile ones included.
 #include <archive_entry.h>
 #include <sys/types.h>
 
@@ -9,11 +9,15 @@
 
 namespace sfx_testing {
 
+// What a regular file's entry records about its content.
+enum class Recorded { Checksum, WrongChecksum, NoChecksum };
+
 struct ArchiveEntry {
   std::string path{};
   std::string content{};
   mode_t type = AE_IFREG;
   std::string linkTarget{};  // symlink target, or hard link target with type 0
+  Recorded recorded = Recorded::Checksum;
 };
 
 // An entry whose header cannot be written fails the calling test.

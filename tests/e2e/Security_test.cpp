@@ -342,24 +342,23 @@ TEST_F(Security, PackageArchivesThatTryToLeaveTheirDirectoryFailClosed) {
       {"4 KB name", {{longName, "long"}}, "sfx: cannot create '" + longName + "'"},
   };
   for (const Case& c : cases) {
-    // Something harmless first: what was unpacked before the refusal stays inside.
+    // Something harmless first: what was unpacked before the refusal stays inside, until
+    // staging removes it.
     std::vector<ArchiveEntry> entries{{"ok.txt", "fine"}};
     entries.insert(entries.end(), c.entries.begin(), c.entries.end());
     const fs::path program = programWithPackage(root / "hostile-jex", archiveOf(entries));
     for (const std::string& name : env_.tempEntries()) fs::remove_all(env_.temp() / name);
 
     const ProgramRun run = jex({"-m", "2"}, {}, {}, program);
-    // Staging does not look at the self-extractor's exit status: the run goes on without a
-    // package and cannot load its mode from a common package without one.
+    // The self-extractor's failure ends staging, and what it unpacked before it goes with its
+    // directory; the run cannot load its mode from a common package without one.
     EXPECT_EQ(run.exitCode, 4) << c.name << ": " << describe(run);
     EXPECT_NE(run.errors.find(c.error), std::string::npos) << c.name << ": " << run.errors;
     const std::vector<std::string> staged = env_.tempEntries();
     ASSERT_EQ(staged.size(), 1u) << c.name;
     const std::map<std::string, std::string> expected{
         {"Common", "dir uid " + std::to_string(geteuid()) + " links 2"},
-        {"Common/readme.txt", "file uid " + std::to_string(geteuid()) + " links 1: common"},
-        {"Package", "dir uid " + std::to_string(geteuid()) + " links 2"},
-        {"Package/ok.txt", "file uid " + std::to_string(geteuid()) + " links 1: fine"}};
+        {"Common/readme.txt", "file uid " + std::to_string(geteuid()) + " links 1: common"}};
     EXPECT_EQ(treeOf(env_.temp() / staged[0]), expected) << c.name;
     for (const fs::path& escaped : {root / "x", root / "abs", env_.temp() / "x", fs::path("/etc") / throughLink.substr(4)}) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(escaped))) << c.name << ": " << escaped;

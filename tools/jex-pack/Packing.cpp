@@ -45,15 +45,19 @@ bool addEntry(archive* writer, const fs::path& dir, const fs::path& path, std::s
   archive_entry_set_pathname(entry.get(), relative.c_str());
   archive_entry_set_filetype(entry.get(), S_ISDIR(status.st_mode) ? AE_IFDIR : AE_IFREG);
   archive_entry_set_perm(entry.get(), status.st_mode & 0777);
-  archive_entry_set_size(entry.get(), S_ISREG(status.st_mode) ? status.st_size : 0);
   archive_entry_set_mtime(entry.get(), status.st_mtime, 0);
+  // The size and the checksum are those of the content as it is read for the archive.
+  std::string content;
+  if (S_ISREG(status.st_mode) && !readFile(path.string(), content, error)) return false;
+  archive_entry_set_size(entry.get(), static_cast<la_int64_t>(content.size()));
+  if (S_ISREG(status.st_mode)) {
+    sfx::recordChecksum(entry.get(), sfx::checksum(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+  }
   if (archive_write_header(writer, entry.get()) != ARCHIVE_OK) {
     error = relative + ": " + archive_error_string(writer);
     return false;
   }
   if (S_ISDIR(status.st_mode)) return true;
-  std::string content;
-  if (!readFile(path.string(), content, error)) return false;
   if (archive_write_data(writer, content.data(), content.size()) != la_ssize_t(content.size())) {
     error = relative + ": " + archive_error_string(writer);
     return false;
@@ -97,9 +101,7 @@ bool makeArchive(const std::string& dir, std::string& out, std::string& error) {
   std::sort(paths.begin(), paths.end());
 
   std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
-  archive_write_set_format_pax_restricted(writer.get());
-  archive_write_add_filter_zstd(writer.get());
-  archive_write_set_bytes_in_last_block(writer.get(), 1);
+  sfx::setPackageFormat(writer.get());
   out.clear();
   if (archive_write_open(writer.get(), &out, nullptr, appendToString, nullptr) != ARCHIVE_OK) {
     error = archive_error_string(writer.get());

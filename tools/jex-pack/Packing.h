@@ -13,8 +13,9 @@ namespace pack {
 constexpr uint32_t kPackageResourceId = 401;
 constexpr uint32_t kCommonResourceId = 402;
 
-// The tar archive (zstd) of everything below `dir`, paths relative to it, in name order.
-// Only regular files and directories can be packed: anything else is an error.
+// The tar archive (zstd) of everything below `dir`, paths relative to it, in name order, each
+// file with its checksum recorded (sfx/SfxArchive.h). Only regular files and directories can
+// be packed: anything else is an error.
 bool makeArchive(const std::string& dir, std::string& archive, std::string& error);
 
 // The sfx program followed by `archive` and its index.
