@@ -16,3 +16,9 @@ std::wstring RsrcMgr::getCommonPath() {
   logMessage(logJEXInit, [&] { return L"RsrcMgr::getCommonPath: rc=" + commonPath_ + L"."; });
   return commonPath_;
 }
+
+void RsrcMgr::setStagingRoot(const std::wstring& root) {
+  root_ = root + L"/";
+  packagePath_ = root_ + L"Package/";
+  commonPath_ = root_ + L"Common/";
+}

@@ -100,9 +100,7 @@ int32_t RsrcMgr::createDirs() {
   purgeStaleDirs(*temp);
 
   const int32_t stamp = static_cast<int32_t>(std::time(nullptr));
-  root_ = *temp + L"/" + L"JEX_" + std::to_wstring(stamp) + L"/";
-  packagePath_ = root_ + L"Package/";
-  commonPath_ = root_ + L"Common/";
+  setStagingRoot(*temp + L"/" + L"JEX_" + std::to_wstring(stamp));
 
   struct Step {
     const std::wstring& path;
