@@ -2,6 +2,7 @@
 
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "platform/Path.h"
 
 RsrcMgr::RsrcMgr() { RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::RsrcMgr(): "; }); }
 
@@ -18,7 +19,7 @@ std::wstring RsrcMgr::getCommonPath() {
 }
 
 void RsrcMgr::setStagingRoot(const std::wstring& root) {
-  root_ = root + L"/";
-  packagePath_ = root_ + L"Package/";
-  commonPath_ = root_ + L"Common/";
+  root_ = root + platform::kPathSeparator;
+  packagePath_ = root_ + L"Package" + platform::kPathSeparator;
+  commonPath_ = root_ + L"Common" + platform::kPathSeparator;
 }

@@ -2,6 +2,7 @@
 #include "Common/LibraryFactory.h"
 #include "Updater/IComTarget.h"
 #include "Updater/UpdaterTrace.h"
+#include "platform/DynamicLibrary.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ LibraryFactory<DllGetJEXCommFunction> commLibrary(
 IComTarget* IComTarget::makeComTarget(JEXOptions* options, int32_t* status) {
   UpdaterTrace trace(L"IComTarget::makeComTarget(): ");
   *status = 0;
-  const std::wstring path = options->getCommonPath() + L"JEXComm.so";
+  const std::wstring path = options->getCommonPath() + L"JEXComm" + platform::kLibrarySuffix;
   IComTarget* target = commLibrary.make(path, [&trace](const std::wstring& text) { trace.message(text); }, options);
   if (target == nullptr) *status = 7;
   return target;

@@ -13,6 +13,7 @@
 #include "platform/ExecutableResources.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/SystemError.h"
 #include "program/StagingSettings.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kWritePiece = 1u << 20;
 std::wstring number(uint32_t value) { return std::to_wstring(value); }
 
 std::wstring withSeparator(std::wstring dir) {
-  if (dir.empty() || dir.back() != L'/') dir += L'/';
+  if (!dir.ends_with(platform::kPathSeparator)) dir += platform::kPathSeparator;
   return dir;
 }
 
@@ -100,7 +101,7 @@ int32_t RsrcMgr::createDirs() {
   purgeStaleDirs(*temp);
 
   const int32_t stamp = static_cast<int32_t>(std::time(nullptr));
-  setStagingRoot(*temp + L"/" + L"JEX_" + std::to_wstring(stamp));
+  setStagingRoot(platform::joinPath(*temp, L"JEX_" + std::to_wstring(stamp)));
 
   struct Step {
     const std::wstring& path;
@@ -131,7 +132,7 @@ void RsrcMgr::purgeStaleDirs(std::wstring temp) {
   std::vector<std::wstring> stale;
   for (const platform::DirectoryEntry& entry : entries) {
     if (entry.name[0] == L'.' || !entry.isDirectory) continue;
-    if (entry.name.find(L"JEX_") != std::wstring::npos) stale.push_back(temp + L"/" + entry.name);
+    if (entry.name.find(L"JEX_") != std::wstring::npos) stale.push_back(platform::joinPath(temp, entry.name));
   }
   for (const std::wstring& dir : stale) deleteTree(dir);
 }

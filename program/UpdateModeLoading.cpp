@@ -4,6 +4,7 @@
 #include "Common/LibraryFactory.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "platform/DynamicLibrary.h"
 #include "program/GuiModeFactory.h"
 #include "program/IUpdateMode.h"
 
@@ -36,7 +37,7 @@ IUpdateMode* makeUpdateMode(JEXOptions* options, int32_t* rc) {
   }
   // Only ever by full path: with an empty common directory (staging failed) the bare name is
   // refused rather than searched for on the system's library path.
-  const std::wstring path = commonPath + L"NoGuiUpdateMode.so";
+  const std::wstring path = commonPath + L"NoGuiUpdateMode" + platform::kLibrarySuffix;
   IUpdateMode* mode = noGuiModeLibrary.make(path, [&trace](const std::wstring& text) { trace.logMessage(text); });
   if (mode == nullptr) *rc = 7;
   return mode;

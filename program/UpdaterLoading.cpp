@@ -7,6 +7,7 @@
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "Updater/IUpdater.h"
+#include "platform/DynamicLibrary.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ IUpdater* makeUpdater(JEXOptions* options, int32_t* rc) {
   RecordTrace trace(logUpdater, [] { return L"IUpdater::makeUpdater(): "; });
   *rc = 0;
   // Only ever by full path: an empty package directory means a bare name, which is refused.
-  const std::wstring path = options->getPackagePath() + L"Updater.so";
+  const std::wstring path = options->getPackagePath() + L"Updater" + platform::kLibrarySuffix;
   IUpdater* updater = updaterLibrary.make(path, [&trace](const std::wstring& text) { trace.logMessage(text); });
   if (updater == nullptr) *rc = 7;
   return updater;
