@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 
@@ -344,9 +345,10 @@ void BasicLogger::clearLog() {
 
 void createLogger(BasicLogger*& logger) {
   logger = nullptr;
-  std::wstring path;
-  if (auto directory = platform::expandEnvironmentStrings(L"%ALLUSERSPROFILE%/")) path = *directory;
-  path += kLogFileName;
+  std::wstring path = kLogFileName;
+  if (auto directory = platform::expandEnvironmentStrings(L"%ALLUSERSPROFILE%")) {
+    path = platform::joinPath(*directory, kLogFileName);
+  }
 
   platform::Registry registry;
   bool on = switchIsOn(registry, L"Software\\Talvern") || switchIsOn(registry, L"Software\\Vosk");

@@ -13,8 +13,9 @@
 // marked in use, and no other run's purge removes it; the mark ends with the record or the
 // process, however the process ends.
 //
-// Only the constructor, destructor and the two getters live in the shared foundation; the
-// staging operations are the program's own (program/Staging.cpp) and exist only there.
+// Only the constructor, destructor, the two getters and the layout of the staging directory
+// live in the shared foundation; the staging operations are the program's own
+// (program/Staging.cpp) and exist only there.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,12 @@ class RsrcMgr {
   int32_t extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_t id, uint32_t size);
   int32_t runSfx(std::wstring name, std::wstring dir);
   int32_t cleanSfx(std::wstring name, std::wstring dir);
+
+ protected:
+  // Points the paths at `root`'s Package/ and Common/, creating nothing. createDirs calls it for
+  // the directory it is about to create; tests of code that only reads the paths (the updater's,
+  // which does not link the staging) call it for a directory of their own.
+  void setStagingRoot(const std::wstring& root);
 
  private:
   std::wstring root_;

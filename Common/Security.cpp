@@ -1,22 +1,17 @@
 #include "Common/Security.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "Common/Exception.h"
 #include "Common/OsVersion.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
 // Directories get the object permissions, everything else the file permissions.
 // 0 or an errno value.
 int applyPermissions(int fd, const SecurityDescriptor& descriptor) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) return errno;
-  mode_t mode = S_ISDIR(status.st_mode) ? descriptor.objectPermissions : descriptor.filePermissions;
-  if (fchmod(fd, mode) != 0) return errno;
-  return 0;
+  return platform::setPermissions(fd, descriptor.filePermissions, descriptor.objectPermissions);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "NoGuiUpdateMode/Console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/Console.h"
 #include "platform/Text.h"
 
 namespace nogui {
 
-bool Console::standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool Console::standardOutputIsTerminal() { return platform::standardOutputIsTerminal(); }
 
 void Console::writeLine(const std::wstring& text) {
   endInPlace();

@@ -1,11 +1,6 @@
 #include "NoGuiUpdateMode/RunSignals.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
+#include "platform/Interrupts.h"
 
 namespace nogui {
 
@@ -16,61 +11,12 @@ const char kSecondInterruptNotice[] =
     "Second interrupt: stopping at once.\n"
     "A device that was being updated may need its update run again.\n";
 
-namespace {
-
-// Written by the handler: lock-free, so safe from a signal handler.
-std::atomic<int> interrupts{0};
-std::atomic<bool> startOnNewLine{false};
-struct sigaction previousInterrupt {};
-struct sigaction previousBrokenPipe {};
-
-void writeNotice(const char* text) {
-  if (startOnNewLine.load()) (void)!::write(STDOUT_FILENO, "\n", 1);
-  (void)!::write(STDOUT_FILENO, text, std::strlen(text));
-}
-
-void onInterrupt(int) {
-  const int saved = errno;
-  if (interrupts.fetch_add(1) == 0) {
-    writeNotice(kFirstInterruptNotice);
-    errno = saved;
-    return;
-  }
-  writeNotice(kSecondInterruptNotice);
-  // Ends the process as the interrupt itself would: the signal stays blocked while this handler
-  // runs and is delivered, with its default action, as soon as the handler returns.
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  ::sigaction(SIGINT, &defaultAction, nullptr);
-  ::raise(SIGINT);
-  errno = saved;
-}
-
-}  // namespace
-
 RunSignals::RunSignals(bool terminal) {
-  interrupts.store(0);
-  startOnNewLine.store(terminal);
-  ::sigaction(SIGINT, nullptr, &previousInterrupt);
-  // A process started with interrupts ignored (a background job of a script) keeps ignoring them.
-  if (previousInterrupt.sa_handler != SIG_IGN) {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    // Interrupted device exchanges resume; the run looks at the request between devices.
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-  }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &previousBrokenPipe);
+  platform::beginInterruptHandling(kFirstInterruptNotice, kSecondInterruptNotice, terminal);
 }
 
-RunSignals::~RunSignals() {
-  ::sigaction(SIGINT, &previousInterrupt, nullptr);
-  ::sigaction(SIGPIPE, &previousBrokenPipe, nullptr);
-}
+RunSignals::~RunSignals() { platform::endInterruptHandling(); }
 
-bool interruptRequested() { return interrupts.load() > 0; }
+bool interruptRequested() { return platform::interruptRequested(); }
 
 }  // namespace nogui

@@ -1,4 +1,5 @@
 #include "Common/JEXOptions.h"
+#include "Common/LibraryFactory.h"
 #include "Updater/IComTarget.h"
 #include "Updater/UpdaterTrace.h"
 #include "platform/DynamicLibrary.h"
@@ -7,35 +8,17 @@ namespace {
 
 // Once found, the communication library and its factory stay for the life of the process: the
 // library is never unloaded, since targets it made may outlive any one updater.
-platform::LibraryHandle commLibrary = nullptr;
-DllGetJEXCommFunction commFactory = nullptr;
+LibraryFactory<DllGetJEXCommFunction> commLibrary(
+    "DllGetJEXComm", {L"GetProcAddress() failed to find DllGetJEXComm function",
+                      L"DllGetJEXComm factory function failed to return the ComTarget object."});
 
 }  // namespace
 
 IComTarget* IComTarget::makeComTarget(JEXOptions* options, int32_t* status) {
   UpdaterTrace trace(L"IComTarget::makeComTarget(): ");
   *status = 0;
-  const std::wstring path = options->getCommonPath() + L"JEXComm.so";
-  if (commLibrary == nullptr) {
-    commLibrary = platform::loadLibrary(path);
-    if (commLibrary == nullptr) {
-      trace.message(L"LoadLibrary() failed on path= " + path);
-      *status = 7;
-      return nullptr;
-    }
-  }
-  if (commFactory == nullptr) {
-    commFactory = reinterpret_cast<DllGetJEXCommFunction>(platform::findSymbol(commLibrary, "DllGetJEXComm"));
-    if (commFactory == nullptr) {
-      trace.message(L"GetProcAddress() failed to find DllGetJEXComm function");
-      *status = 7;
-      return nullptr;
-    }
-  }
-  IComTarget* target = commFactory(options);
-  if (target == nullptr) {
-    trace.message(L"DllGetJEXComm factory function failed to return the ComTarget object.");
-    *status = 7;
-  }
+  const std::wstring path = options->getCommonPath() + L"JEXComm" + platform::kLibrarySuffix;
+  IComTarget* target = commLibrary.make(path, [&trace](const std::wstring& text) { trace.message(text); }, options);
+  if (target == nullptr) *status = 7;
   return target;
 }

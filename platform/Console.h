@@ -5,4 +5,7 @@ namespace platform {
 
 void hideConsoleWindow();
 
+// Whether the process's standard output is a terminal (a console), not a pipe or a file.
+bool standardOutputIsTerminal();
+
 }  // namespace platform

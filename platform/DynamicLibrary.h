@@ -8,6 +8,9 @@ namespace platform {
 
 using LibraryHandle = void*;
 
+// What the file name of a library ends in (".so").
+extern const wchar_t kLibrarySuffix[];
+
 // Loads the library at an absolute path with every symbol bound now and kept local to it.
 // Null on failure, with the last error set (EINVAL for a path that is not absolute, ENOENT when
 // the file is missing, ENOEXEC when it cannot be loaded).

@@ -18,6 +18,10 @@ int queryAttributes(const std::wstring& path);
 // `permissions` are set whatever the umask; nullopt leaves the umask's default.
 int createEmptyFile(const std::wstring& path, std::optional<uint32_t> permissions);
 
+// Gives the object open as `fd` its permission bits, whatever the umask: `directoryPermissions`
+// when it is a directory, `filePermissions` otherwise.
+int setPermissions(int fd, uint32_t filePermissions, uint32_t directoryPermissions);
+
 int deleteFile(const std::wstring& path);
 
 // 0 when the regular file can be opened for reading; a directory answers EISDIR.

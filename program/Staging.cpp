@@ -15,6 +15,7 @@
 #include "platform/ExecutableResources.h"
 #include "platform/FileSystem.h"
 #include "platform/OutputFile.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kWritePiece = 1u << 20;
 std::wstring number(uint32_t value) { return std::to_wstring(value); }
 
 std::wstring withSeparator(std::wstring dir) {
-  if (dir.empty() || dir.back() != L'/') dir += L'/';
+  if (!dir.ends_with(platform::kPathSeparator)) dir += platform::kPathSeparator;
   return dir;
 }
 
@@ -135,9 +136,7 @@ int32_t RsrcMgr::createDirs() {
   const std::wstring name = L"JEX_" + std::to_wstring(static_cast<int32_t>(std::time(nullptr)));
   int error = 0;
   for (const std::wstring& candidate : {name, name + L"_" + std::to_wstring(platform::currentProcessId())}) {
-    root_ = *temp + L"/" + candidate + L"/";
-    packagePath_ = root_ + L"Package/";
-    commonPath_ = root_ + L"Common/";
+    setStagingRoot(platform::joinPath(*temp, candidate));
     error = platform::DirectoryInUse::create(root_, inUse_);
     // A directory of ours by that name belongs to a run started in the same second, whose mark
     // kept it from the purge: this run takes a name of its own.
@@ -160,7 +159,7 @@ void RsrcMgr::purgeStaleDirs(std::wstring temp) {
   std::vector<std::wstring> stale;
   for (const platform::DirectoryEntry& entry : entries) {
     if (entry.name[0] == L'.' || !entry.isDirectory) continue;
-    if (entry.name.find(L"JEX_") != std::wstring::npos) stale.push_back(temp + L"/" + entry.name);
+    if (entry.name.find(L"JEX_") != std::wstring::npos) stale.push_back(platform::joinPath(temp, entry.name));
   }
   for (const std::wstring& dir : stale) deleteTree(dir);
 }

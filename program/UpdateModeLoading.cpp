@@ -1,6 +1,7 @@
 #include <string>
 
 #include "Common/JEXOptions.h"
+#include "Common/LibraryFactory.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "platform/DynamicLibrary.h"
@@ -9,8 +10,11 @@
 
 namespace {
 
+constexpr wchar_t kNoModeObject[] = L"DllGetUpdateMode factory function failed to return the UpdateMode object.";
+
 // Loaded at most once per process; kept after a later failure, released by freeUpdateModeLib.
-platform::LibraryHandle noGuiModeLibrary = nullptr;
+LibraryFactory<DllGetUpdateModeFunction> noGuiModeLibrary(
+    "DllGetUpdateMode", {L"GetProcAddress() failed to find DllGetUpdateMode function", kNoModeObject});
 
 }  // namespace
 
@@ -22,7 +26,7 @@ IUpdateMode* makeUpdateMode(JEXOptions* options, int32_t* rc) {
   if (appMode == 1 || appMode == 3) {
     IUpdateMode* mode = createGuiMode(appMode);
     if (mode == nullptr) {
-      trace.logMessage(L"DllGetUpdateMode factory function failed to return the UpdateMode object.");
+      trace.logMessage(kNoModeObject);
       *rc = 7;
     }
     return mode;
@@ -33,32 +37,15 @@ IUpdateMode* makeUpdateMode(JEXOptions* options, int32_t* rc) {
   }
   // Only ever by full path: with an empty common directory (staging failed) the bare name is
   // refused rather than searched for on the system's library path.
-  const std::wstring path = commonPath + L"NoGuiUpdateMode.so";
-  if (noGuiModeLibrary == nullptr) {
-    noGuiModeLibrary = platform::loadLibrary(path);
-    if (noGuiModeLibrary == nullptr) {
-      trace.logMessage(L"LoadLibrary() failed on path= " + path);
-      *rc = 7;
-      return nullptr;
-    }
-  }
-  auto factory = reinterpret_cast<DllGetUpdateModeFunction>(platform::findSymbol(noGuiModeLibrary, "DllGetUpdateMode"));
-  if (factory == nullptr) {
-    trace.logMessage(L"GetProcAddress() failed to find DllGetUpdateMode function");
-    *rc = 7;
-    return nullptr;
-  }
-  IUpdateMode* mode = factory();
-  if (mode == nullptr) {
-    trace.logMessage(L"DllGetUpdateMode factory function failed to return the UpdateMode object.");
-    *rc = 7;
-  }
+  const std::wstring path = commonPath + L"NoGuiUpdateMode" + platform::kLibrarySuffix;
+  IUpdateMode* mode = noGuiModeLibrary.make(path, [&trace](const std::wstring& text) { trace.logMessage(text); });
+  if (mode == nullptr) *rc = 7;
   return mode;
 }
 
 int32_t freeUpdateModeLib(IUpdateMode* mode, JEXOptions* options) {
   logMessage(logJEXInit, [] { return L"IUpdateMode::freeUpdateModeLib: "; });
   delete mode;
-  if (options->getAppMode() == 2) return platform::unloadLibrary(noGuiModeLibrary) ? 1 : 0;
+  if (options->getAppMode() == 2) return noGuiModeLibrary.unload() ? 1 : 0;
   return 1;
 }

@@ -8,20 +8,13 @@
 #include <sstream>
 
 #include "Common/LoggerTesting.h"
-#include "Common/RsrcMgr.h"
 
 namespace fs = std::filesystem;
 
-// Stands in for the program's staging, which the updater's tests do not link: it makes the
-// staging directory's Package/ and Common/ under $TEMP, as staging leaves them.
-int32_t RsrcMgr::createDirs() {
-  const fs::path temp = getenv("TEMP");
-  root_ = (temp / "JEX_0/").wstring();
-  packagePath_ = root_ + L"Package/";
-  commonPath_ = root_ + L"Common/";
-  fs::create_directories(packagePath_);
-  fs::create_directories(commonPath_);
-  return 0;
+StagedOptions::StagedOptions(const fs::path& root) {
+  setStagingRoot(root.wstring());
+  fs::create_directories(root / "Package");
+  fs::create_directories(root / "Common");
 }
 
 namespace {
@@ -50,7 +43,6 @@ fs::path makeRoot() {
 UpdaterTestWorld::UpdaterTestWorld() : root(makeRoot()) {
   resetLoggerModuleForTesting();
   createLogger(logger_);
-  options.createDirs();
   options.setCfgIniPath(options.getPackagePath() + L"config.ini");
 }
 

@@ -12,6 +12,13 @@
 #include "Updater/DeviceText.h"
 #include "platform/fake/FakeClock.h"
 
+// An options record whose staging paths lie under `root` (its Package/ and Common/ made there),
+// for the updater's tests, which do not link the program's staging.
+class StagedOptions : public JEXOptions {
+ public:
+  explicit StagedOptions(const std::filesystem::path& root);
+};
+
 class UpdaterTestWorld {
  public:
   UpdaterTestWorld();
@@ -44,7 +51,7 @@ class UpdaterTestWorld {
   BasicLogger* logger_ = nullptr;
 
  public:
-  JEXOptions options;
+  StagedOptions options{root / "JEX_0"};
 };
 
 // A reply to the firmware information query: the frame (A5, length, 50 E0 81, parameter) and

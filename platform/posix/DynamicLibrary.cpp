@@ -10,6 +10,8 @@
 
 namespace platform {
 
+const wchar_t kLibrarySuffix[] = L".so";
+
 LibraryHandle loadLibrary(const std::wstring& path) {
   if (path.empty() || path.front() != L'/') {
     setLastError(EINVAL);

@@ -100,6 +100,14 @@ int createEmptyFile(const std::wstring& path, std::optional<uint32_t> permission
   return 0;
 }
 
+int setPermissions(int fd, uint32_t filePermissions, uint32_t directoryPermissions) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return errno;
+  const mode_t mode = S_ISDIR(status.st_mode) ? directoryPermissions : filePermissions;
+  if (::fchmod(fd, mode) != 0) return errno;
+  return 0;
+}
+
 int deleteFile(const std::wstring& path) {
   if (unlink(toUtf8(path).c_str()) != 0) return errno;
   return 0;

@@ -1,7 +1,6 @@
 #include "program/gui/NetworkAddress.h"
 
-#include <arpa/inet.h>
-
+#include "platform/Ipv4Address.h"
 #include "platform/Text.h"
 
 namespace {
@@ -22,8 +21,8 @@ std::string withoutPort(const std::string& text) {
 bool parsesAsAddress(const std::wstring& text) {
   const std::string bytes = platform::toUtf8(text);
   if (bytes.size() >= kMaxAddressBytes || bytes.find('\0') != std::string::npos) return false;
-  const in_addr_t address = ::inet_addr(withoutPort(bytes).c_str());
-  return address != 0 && address != INADDR_NONE;
+  const std::optional<uint32_t> address = platform::parseIpv4Address(withoutPort(bytes));
+  return address && *address != 0 && *address != 0xFFFFFFFF;
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Ctrl-C while work runs that must not stop half-way (a device in the middle of a firmware
+// update). From beginInterruptHandling to endInterruptHandling:
+// - the first interrupt only sets a flag, which interruptRequested reports, and writes the first
+//   notice to the standard output at once;
+// - a second one writes the second notice and ends the process as the interrupt itself does
+//   (on Linux: killed by SIGINT, shell status 130);
+// - a closed standard output (a broken pipe) does not end the process: writes to it fail;
+// - a process that started with interrupts ignored (a background job of a script) keeps
+//   ignoring them.
+// Each notice starts on a line of its own when asked (a line drawn in place may be open).
+// Calls interrupted by the first interrupt go on. endInterruptHandling puts back the handling
+// from before; it must run before the library that called begin can be unloaded, since the
+// handler is part of it. One handling at a time per process; the notices must stay valid
+// until it ends.
+namespace platform {
+
+void beginInterruptHandling(const char* firstNotice, const char* secondNotice, bool noticesOnNewLine);
+void endInterruptHandling();
+
+// True once an interrupt came since beginInterruptHandling.
+bool interruptRequested();
+
+}  // namespace platform
