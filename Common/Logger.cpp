@@ -83,6 +83,64 @@ char* putLatin1(char* at, std::wstring_view text, uint32_t& all) {
   return at;
 }
 
+// A message's text is 8-bit text too, with two exceptions. Control characters (C0, DEL and
+// C1, whose NEL some readers take for a line break) are written as escapes. The ellipsis,
+// which ends one of the updater's messages, is written as three dots: the byte a Western
+// Windows code page has for it, 0x85, is NEL in the Latin-1 the log is written in.
+constexpr uint32_t kEllipsis = 0x2026;
+
+// A character written as its own byte: printable Latin-1, nearly every character of a message.
+bool isPlain(uint32_t c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF); }
+
+// The bytes a message takes in the log; nullopt when a character cannot be written.
+std::optional<size_t> messageSize(std::wstring_view text) {
+  size_t size = 0;
+  for (wchar_t wc : text) {
+    const auto c = static_cast<uint32_t>(wc);
+    if (isPlain(c)) {
+      size += 1;
+    } else if (c == kEllipsis) {
+      size += 3;
+    } else if (c > 0xFF) {
+      return std::nullopt;
+    } else {
+      size += c == '\r' || c == '\n' || c == '\t' ? 2 : 4;
+    }
+  }
+  return size;
+}
+
+// Writes a message that messageSize accepted.
+char* putMessage(char* at, std::wstring_view text) {
+  for (wchar_t wc : text) {
+    const auto c = static_cast<uint32_t>(wc);
+    if (isPlain(c)) {
+      *at++ = static_cast<char>(c);
+      continue;
+    }
+    if (c == kEllipsis) {
+      at = std::copy_n("...", 3, at);
+      continue;
+    }
+    *at++ = '\\';
+    switch (c) {
+      case '\r':
+        *at++ = 'r';
+        break;
+      case '\n':
+        *at++ = 'n';
+        break;
+      case '\t':
+        *at++ = 't';
+        break;
+      default:
+        *at++ = 'x';
+        at = putPadded<16>(at, c, 2);
+    }
+  }
+  return at;
+}
+
 // A cached value is fresh when it was stamped before this tick and less than maxAgeMs ago; a
 // value read in this very tick, or stamped after a wrap of the tick count, is read again.
 bool isFresh(uint32_t stamp, uint32_t now, uint32_t maxAgeMs) { return stamp < now && now - stamp < maxAgeMs; }
@@ -241,7 +299,10 @@ void BasicLogger::log(const LoggerComponent& component, int32_t level, const wch
   if (loggingDisabled() || !lock_) return;
   try {
     HeaderSwitches switches = readHeaderSwitches();
-    InterProcessLock guard(lock_.get());
+    InterProcessLock guard(lock_.get(), lockTimedOut_.load(std::memory_order_relaxed) ? kLockWaitAfterTimeOutMs
+                                                                                      : kLockWaitMs);
+    lockTimedOut_.store(!guard.isHeld(), std::memory_order_relaxed);
+    if (!guard.isHeld()) return;
     LineBytes line;
     bool composed = composeLine(component, level, text ? text : L"", switches, line);
     appendToFile(composed ? &line : nullptr);
@@ -259,8 +320,8 @@ BasicLogger::HeaderSwitches BasicLogger::readHeaderSwitches() {
                         cachedValue(cacheLock, kThreadIdEntry, 0, kCacheMaxAgeMs, now) != 0};
 }
 
-// Called with the lock held. False when a character is above U+00FF: nothing of the line may
-// be written then.
+// Called with the lock held. False when a character cannot be written (see putLatin1 and
+// messageSize): nothing of the line may be written then.
 bool BasicLogger::composeLine(const LoggerComponent& component, int32_t level, const wchar_t* text,
                               HeaderSwitches switches, LineBytes& line) {
   const std::wstring prefix = getLinePrefix(component, level, text);
@@ -306,8 +367,10 @@ bool BasicLogger::composeLine(const LoggerComponent& component, int32_t level, c
                                  : 0;
   const int32_t depth = getDepth();
   const size_t indentation = depth > 0 ? static_cast<size_t>(depth) : 0;
+  const std::optional<size_t> bodySize = messageSize(body);
+  if (!bodySize) return false;
 
-  char* at = line.resize(prefix.size() + headerSize + name.size() + namePadding + 1 + indentation + body.size() +
+  char* at = line.resize(prefix.size() + headerSize + name.size() + namePadding + 1 + indentation + *bodySize +
                          suffix.size() + 2);
   uint32_t all = 0;
   at = putLatin1(at, prefix, all);
@@ -315,7 +378,7 @@ bool BasicLogger::composeLine(const LoggerComponent& component, int32_t level, c
   at = putLatin1(at, name, all);
   at = std::fill_n(at, namePadding + 1, ' ');
   at = std::fill_n(at, indentation, ' ');
-  at = putLatin1(at, body, all);
+  at = putMessage(at, body);
   at = putLatin1(at, suffix, all);
   *at++ = '\r';
   *at = '\n';
@@ -339,23 +402,24 @@ void BasicLogger::appendToFile(const LineBytes* line) {
 
 void BasicLogger::clearLog() {
   if (!lock_) return;
-  InterProcessLock guard(lock_.get());
-  platform::deleteFile(path_);
+  InterProcessLock guard(lock_.get(), kLockWaitMs);
+  if (guard.isHeld()) platform::deleteFile(path_);
 }
 
 void createLogger(BasicLogger*& logger) {
   logger = nullptr;
-  std::wstring path = kLogFileName;
-  if (auto directory = platform::expandEnvironmentStrings(L"%ALLUSERSPROFILE%")) {
-    path = platform::joinPath(*directory, kLogFileName);
-  }
+  const std::optional<std::wstring> directory = platform::expandEnvironmentStrings(L"%ALLUSERSPROFILE%");
+  const std::wstring path = directory ? platform::joinPath(*directory, kLogFileName) : std::wstring(kLogFileName);
 
   platform::Registry registry;
   bool on = switchIsOn(registry, L"Software\\Talvern") || switchIsOn(registry, L"Software\\Vosk");
 
-  // Only a missing file is created here; a missing directory is left to fail later. Every
-  // process of every user appends to it, so it is made writable by everyone.
-  if (on && platform::queryAttributes(path) == ENOENT) {
+  // Only a missing file in the profile directory is created here; a missing directory is left
+  // to fail later. A failed expansion leaves the bare name, which the logger places at the
+  // root of the system drive: created here it would land in the current directory instead,
+  // so nothing is. Every process of every user appends to the file, so it is made writable
+  // by everyone.
+  if (on && directory && platform::queryAttributes(path) == ENOENT) {
     platform::createEmptyFile(path, SecurityDescriptor().filePermissions);
   }
 

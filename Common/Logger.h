@@ -2,6 +2,7 @@
 // The shared diagnostic log: one plain-text file appended by every module of the process
 // and by other processes, serialised by a named mutex. Logging is off unless the registry
 // switch "jexlog" is 1; call sites ask isEnabled before building any text.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -48,6 +49,12 @@ class BasicLogger {
  public:
   // Configuration values live this long in the cache.
   static constexpr uint32_t kCacheMaxAgeMs = 5000;
+  // Every process of the machine shares the log's lock, and one that keeps it must not stop
+  // this one: a line waits this long for it and is dropped when it does not get it. After a
+  // time-out, lines wait only briefly until one gets the lock again, so that such a process
+  // costs a run little more than its lines.
+  static constexpr uint32_t kLockWaitMs = 3000;
+  static constexpr uint32_t kLockWaitAfterTimeOutMs = 10;
 
   // A bare file name (no '/') is placed at the root of the system drive. When the lock
   // cannot be made, logging is disabled for the module and this instance never writes.
@@ -57,10 +64,12 @@ class BasicLogger {
   BasicLogger& operator=(const BasicLogger&) = delete;
 
   // Composes and appends one line under the lock. Callers test isEnabled first; a failure
-  // loses the line and never reaches the caller.
+  // loses the line and never reaches the caller. Control characters of the text are written
+  // as escapes (\r, \n, \t, \xNN), so that no text, least of all one from a device, can end
+  // its line or make up another; an ellipsis is written as three dots.
   virtual void log(const LoggerComponent& component, int32_t level, const std::wstring& text);
   virtual void log(const LoggerComponent& component, int32_t level, const wchar_t* text);
-  // Deletes the log file while holding the lock.
+  // Deletes the log file while holding the lock (nothing when the lock is not obtained).
   virtual void clearLog();
   // Answers "startLog" (-1 when the log file can be opened for reading, else 0); every other
   // name keeps its default.
@@ -111,6 +120,8 @@ class BasicLogger {
 
   const uint64_t serial_;
   std::unique_ptr<Mutex> lock_;
+  // The last wait for the lock timed out.
+  std::atomic<bool> lockTimedOut_{false};
   std::wstring path_;
   int32_t nameWidth_;
   CriticalSection depthSection_;

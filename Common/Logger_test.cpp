@@ -1,5 +1,6 @@
 #include "Common/Logger.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,12 +270,44 @@ TEST_F(LoggerTest, FunctionTraceSwitchedOffOrFilteredWritesNothing) {
   EXPECT_TRUE(configured.isEnabled(quiet, 1));
 }
 
-TEST_F(LoggerTest, CharactersAboveLatin1DropOnlyTheirLine) {
+TEST_F(LoggerTest, CharactersAboveLatin1DropOnlyTheirLineButTheEllipsisIsThreeDots) {
   startWithLoggingOn();
   logger_->log(logJEXInit, LOG_MESSAGE, L"caf\u00e9 \u00ff");
   logger_->log(logJEXInit, LOG_MESSAGE, L"price \u20ac5");
+  logger_->log(logJEXInit, LOG_MESSAGE, L"Retrying\u2026");
+  logger_->log(logJEXInit, LOG_MESSAGE, L"\u2026 and \u20ac");
   logger_->log(logJEXInit, LOG_MESSAGE, L"next");
-  EXPECT_EQ(logTexts(), (std::vector<std::string>{"caf\xe9 \xff", "next"}));
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{"caf\xe9 \xff", "Retrying...", "next"}));
+}
+
+// Text from a device may carry line breaks and a time stamp of its own: escaped, it stays
+// inside its line and forges none.
+TEST_F(LoggerTest, ControlCharactersOfTheMessageAreEscaped) {
+  startWithLoggingOn();
+  struct Case {
+    std::wstring text;
+    std::string written;
+  } cases[] = {
+      {L"Verifying device=P\r\n2009/03/05-14:07:09.042 Updater                   Update completed!",
+       "Verifying device=P\\r\\n2009/03/05-14:07:09.042 Updater                   Update completed!"},
+      {L"a\tb\vc\fd\x1b[2Je", "a\\tb\\x0bc\\x0cd\\x1b[2Je"},
+      {L"soh\x01 us\x1f", "soh\\x01 us\\x1f"},
+      {L"del\x7f next\x85 c1\x80\x9f", "del\\x7f next\\x85 c1\\x80\\x9f"},
+      {L"kept: \\r \x20 ~ \xa0 \xe9 \xff", "kept: \\r \x20 ~ \xa0 \xe9 \xff"},
+  };
+  for (const Case& c : cases) logger_->log(logUpdater, LOG_MESSAGE, c.text);
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.written);
+  EXPECT_EQ(logTexts(), expected);
+
+  // A trace's name and its messages are messages too.
+  fs::resize_file(logPath(), 0);
+  {
+    FunctionTrace trace(logger_, logUpdater, L"Device::name(\n): ", LOG_TRACE, true);
+    trace.logMessage(L"x\r\n");
+  }
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{"+Device::name(\\n): ", " Device::name(\\n): x\\r\\n",
+                                                  "-Device::name(\\n): "}));
 }
 
 TEST_F(LoggerTest, LinksAreNeverWrittenThrough) {
@@ -359,14 +392,18 @@ TEST_F(LoggerTest, MissingDirectoryAndBareName) {
   logger_->log(logJEXInit, 1, L"dropped");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 
-  // A failed expansion leaves the bare name, which goes to the root of the system drive.
-  fs::remove(dir_ / "registry.reg");
+  // A failed expansion leaves the bare name, which goes to the root of the system drive;
+  // nothing is made in the current directory, where the bare name itself would point.
   delete logger_;
   logger_ = nullptr;
   resetLoggerModuleForTesting();
   setenv("ALLUSERSPROFILE", "", 1);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
   createLogger(logger_);
+  fs::current_path(previous);
   EXPECT_EQ(logger_->getPath(), L"/JEXlog.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "JEXlog.txt"));
 }
 
 // Holds the lock named after the log file while a line is composed, and checks that another
@@ -454,6 +491,57 @@ TEST_F(LoggerTest, LockThatCannotBeMadeDisablesLogging) {
   EXPECT_FALSE(other.isEnabled(logJEXInit, 1));
 }
 
+// A process that takes the log's lock and keeps it until it is killed, as any user's process
+// may do with the machine-wide lock.
+pid_t holdTheLogLockInAnotherProcess() {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    auto lock = platform::NamedMutex::open(L"TVLOG_JEXlog.txt", true);
+    char held = lock && lock->wait(platform::NamedMutex::kInfinite) == platform::NamedMutex::WaitResult::Acquired;
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char held = 0;
+  if (child < 0 || read(ready[0], &held, 1) != 1 || !held) child = -1;
+  close(ready[0]);
+  close(ready[1]);
+  return child;
+}
+
+void killProcess(pid_t process) {
+  ::kill(process, SIGKILL);
+  waitpid(process, nullptr, 0);
+}
+
+TEST_F(LoggerTest, ALockKeptByAnotherProcessCostsABoundedWaitAndOnlyItsLine) {
+  startWithLoggingOn();
+  logMessage(logJEXInit, [] { return std::wstring(L"before"); });
+  // The time a line waited, on the fake clock.
+  auto waitedFor = [this](const wchar_t* text) {
+    const uint32_t start = clock_.tickCount();
+    logMessage(logJEXInit, [&] { return std::wstring(text); });
+    return clock_.tickCount() - start;
+  };
+
+  pid_t holder = holdTheLogLockInAnotherProcess();
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(waitedFor(L"dropped after the full wait"), BasicLogger::kLockWaitMs);
+  EXPECT_EQ(waitedFor(L"dropped after a short wait"), BasicLogger::kLockWaitAfterTimeOutMs);
+  killProcess(holder);
+  EXPECT_EQ(waitedFor(L"written"), 0u);
+
+  // A line that got the lock gives the next time-out its full wait again.
+  holder = holdTheLogLockInAnotherProcess();
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(waitedFor(L"dropped after the full wait again"), BasicLogger::kLockWaitMs);
+  killProcess(holder);
+  EXPECT_EQ(waitedFor(L"after"), 0u);
+  EXPECT_EQ(logTexts(), (std::vector<std::string>{"before", "written", "after"}));
+}
+
 // Lines long enough that a torn write would show.
 std::string lineText(int writer, int line) {
   return "writer " + std::to_string(writer) + " line " + std::to_string(line) + " " + std::string(200, 'a' + writer % 26);
@@ -486,6 +574,9 @@ TEST_F(LoggerTest, LinesFromThreadsNeverInterleaveNorGetLost) {
 }
 
 TEST_F(LoggerTest, LinesFromProcessesNeverInterleaveNorGetLost) {
+  // In real time: the writers wait for each other's holds, and such a wait is timed by the
+  // process's clock, on which a fake clock's pauses would pass at once.
+  platform::ScopedClock realTime(platform::realClock());
   std::ofstream(logPath()).close();
   constexpr int kProcesses = 4;
   constexpr int kLines = 250;

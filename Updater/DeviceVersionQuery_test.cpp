@@ -13,6 +13,7 @@ using ::testing::Contains;
 using ::testing::Not;
 
 constexpr const char* kTrace = "ISDUpdater::getDeviceVersionString(): ";
+constexpr const char* kRetrying = "Unable to read FW version from the device.  Retrying...";
 const std::string kAllThree =
     "[Versions]\nFirmwareVersion1=M612_V082511_00\nFirmwareVersion2=PNL.0123\nFirmwareVersion3=FS_V1\n";
 
@@ -114,9 +115,10 @@ TEST_F(DeviceVersionQuery, AnswerOnlyOnTheThirdAttempt) {
   EXPECT_EQ(version(), L"M612_V082511_00");
   EXPECT_EQ(target->commandsSent().size(), 3u);
   EXPECT_EQ(world.nowSeconds(), start);  // no pause between attempts
-  // The two "Retrying…" lines end in a character that the 8-bit log cannot hold, so the logger
-  // drops them; nothing else is written for the failed attempts.
-  EXPECT_THAT(messages(), ElementsAre("Verifying device=printer", "AIO Firmware version=m612_v082511_00"));
+  // The ellipsis that ends the two "Retrying" lines reaches the 8-bit log as three dots;
+  // nothing else is written for the failed attempts.
+  EXPECT_THAT(messages(), ElementsAre("Verifying device=printer", kRetrying, kRetrying,
+                                      "AIO Firmware version=m612_v082511_00"));
 }
 
 TEST_F(DeviceVersionQuery, InvalidFramesFailEveryAttempt) {
@@ -125,8 +127,8 @@ TEST_F(DeviceVersionQuery, InvalidFramesFailEveryAttempt) {
   wrongGroup[5] = 0x82;
   device.reply(kInformationQuery, wrongGroup);
   EXPECT_EQ(version(), L"");
-  EXPECT_THAT(messages(), ElementsAre("Verifying device=printer", "Invalid data returned", "Invalid data returned",
-                                      "Invalid data returned",
+  EXPECT_THAT(messages(), ElementsAre("Verifying device=printer", "Invalid data returned", kRetrying,
+                                      "Invalid data returned", kRetrying, "Invalid data returned",
                                       "After 3 attempts the FW version was unable to be read from the device."));
 }
 

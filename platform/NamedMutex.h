@@ -33,6 +33,7 @@ class NamedMutex {
 
   virtual ~NamedMutex() = default;
   // Takes one hold for the calling thread, waiting at most `milliseconds` (0: only a try).
+  // Waiting for another process's hold is timed by the process's clock (platform::clock()).
   // Failed sets the last error.
   virtual WaitResult wait(uint32_t milliseconds) = 0;
   // Gives up one hold of the calling thread; false (last error EPERM) when the thread

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SystemError.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -207,6 +209,37 @@ TEST_F(NamedMutexTest, ALockFileRemovedWhileOpenIsOpenedAfresh) {
   kill(child, SIGKILL);
   exitStatus(child);
   EXPECT_EQ(mutex->wait(NamedMutex::kInfinite), WaitResult::Acquired);
+  EXPECT_TRUE(mutex->release());
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// A bounded wait for a hold of another process polls through the process's clock: a minute
+// of fake time passes in a moment, and exactly a minute.
+TEST_F(NamedMutexTest, ABoundedWaitForAnotherProcessIsTimedByTheProcessClock) {
+  auto mutex = open(L"timed");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork([&] {
+    if (mutex->wait(NamedMutex::kInfinite) != WaitResult::Acquired) return 1;
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) return 2;
+    pause();
+    return 0;
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  FakeClock fake(5000);
+  {
+    ScopedClock scoped(fake);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mutex->wait(60000), WaitResult::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+  EXPECT_EQ(fake.tickCount(), 65000u);
+  kill(child, SIGKILL);
+  exitStatus(child);
+  EXPECT_EQ(mutex->wait(0), WaitResult::Acquired);
   EXPECT_TRUE(mutex->release());
   close(ready[0]);
   close(ready[1]);

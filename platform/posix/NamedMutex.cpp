@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -27,8 +27,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr char kFilePrefix[] = "jex-mutex-";
 constexpr size_t kMaxFileName = 255;
 constexpr uint32_t kMaxHolds = 0x7FFFFFFF;
-constexpr std::chrono::milliseconds kFirstPause{1};
-constexpr std::chrono::milliseconds kLongestPause{16};
+constexpr uint32_t kFirstPauseMs = 1;
+constexpr uint32_t kLongestPauseMs = 16;
 
 // The in-process side of one named mutex: one per lock file and process, shared by every
 // NamedMutex object opened on the name.
@@ -251,7 +251,10 @@ bool stillLinked(int fd) {
   return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
-NamedMutex::WaitResult lockFile(int fd, bool infinite, SteadyClock::time_point deadline) {
+// A bounded wait polls the lock file, which another process may keep for any time, and
+// times its pauses by the process's clock (tests run it under a fake one): `milliseconds`
+// from `startTick`.
+NamedMutex::WaitResult lockFile(int fd, bool infinite, uint32_t startTick, uint32_t milliseconds) {
   struct flock request {};
   request.l_type = F_WRLCK;
   request.l_whence = SEEK_SET;  // start 0, length 0: the whole file
@@ -261,15 +264,15 @@ NamedMutex::WaitResult lockFile(int fd, bool infinite, SteadyClock::time_point d
     }
     return NamedMutex::WaitResult::Acquired;
   }
-  SteadyClock::duration pause = kFirstPause;
+  uint32_t pause = kFirstPauseMs;
   for (;;) {
     if (::fcntl(fd, F_OFD_SETLK, &request) == 0) return NamedMutex::WaitResult::Acquired;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return NamedMutex::WaitResult::Failed;
-    SteadyClock::time_point now = SteadyClock::now();
-    if (now >= deadline) return NamedMutex::WaitResult::Timeout;
-    std::this_thread::sleep_for(std::min(pause, deadline - now));
-    pause = std::min<SteadyClock::duration>(pause * 2, kLongestPause);
+    const uint32_t waited = clock().tickCount() - startTick;
+    if (waited >= milliseconds) return NamedMutex::WaitResult::Timeout;
+    clock().sleep(std::min(pause, milliseconds - waited));
+    pause = std::min(pause * 2, kLongestPauseMs);
   }
 }
 
@@ -284,7 +287,8 @@ class PosixNamedMutex final : public NamedMutex {
  private:
   // Takes the lock file's lock for a thread that has claimed the state; reopens the lock
   // file when it is missing or was replaced.
-  WaitResult lockForClaimant(std::unique_lock<std::mutex>& lock, bool infinite, SteadyClock::time_point deadline);
+  WaitResult lockForClaimant(std::unique_lock<std::mutex>& lock, bool infinite, uint32_t startTick,
+                             uint32_t milliseconds);
 
   std::shared_ptr<LockState> state_;
 };
@@ -303,7 +307,10 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
   LockState& state = *state_;
   const uint32_t caller = currentThreadId();
   const bool infinite = milliseconds == kInfinite;
-  // An unbounded wait, the common one, has no deadline to read the clock for.
+  // An unbounded wait has no deadline to read a clock for. Threads of this process hand the
+  // mutex over promptly and wait for each other in real time; the lock file's part of the
+  // wait is timed by the process's clock (see lockFile).
+  const uint32_t startTick = infinite ? 0 : clock().tickCount();
   const SteadyClock::time_point deadline =
       infinite ? SteadyClock::time_point::max() : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
 
@@ -324,7 +331,7 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
     }
   }
   state.owner = caller;  // other threads of the process wait while this one takes the file lock
-  WaitResult result = lockForClaimant(lock, infinite, deadline);
+  WaitResult result = lockForClaimant(lock, infinite, startTick, milliseconds);
   if (result == WaitResult::Acquired) {
     state.holds = 1;
     held.add(state_);
@@ -338,7 +345,7 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
 }
 
 NamedMutex::WaitResult PosixNamedMutex::lockForClaimant(std::unique_lock<std::mutex>& lock, bool infinite,
-                                                        SteadyClock::time_point deadline) {
+                                                        uint32_t startTick, uint32_t milliseconds) {
   LockState& state = *state_;
   if (state.path.empty()) return WaitResult::Acquired;
   for (;;) {
@@ -349,7 +356,7 @@ NamedMutex::WaitResult PosixNamedMutex::lockForClaimant(std::unique_lock<std::mu
     // Only the claimant touches the descriptor until it gives the claim up.
     const int fd = state.fd;
     lock.unlock();
-    WaitResult result = lockFile(fd, infinite, deadline);
+    WaitResult result = lockFile(fd, infinite, startTick, milliseconds);
     int error = errno;
     bool current = result != WaitResult::Acquired || stillLinked(fd);
     if (!current) unlockFile(fd);
