@@ -272,10 +272,17 @@ TEST_F(DialogTest, AWorkersDialogRunsOnTheGuiThreadWhileItsOwnRuns) {
   onWindow(kRichTemplate, [&](Window&) {
     worker = std::thread([&] { workerResult = asked.doModal(); });
   });
-  onWindow(kSimpleTemplate, [&](Window& window) {
+  int pollsWhenAsked = -1;
+  backend_.addStep([&] {
+    Window* window = backend_.findWindow(kSimpleTemplate);
+    if (window == nullptr) return false;
+    // The GUI thread's dialog keeps polling while the worker's is open.
+    if (pollsWhenAsked < 0) pollsWhenAsked = main.polls;
+    if (main.polls == pollsWhenAsked) return false;
     ranOn = std::this_thread::get_id();
     EXPECT_TRUE(backend_.findWindow(kRichTemplate)->visible());
-    window.click(1);
+    window->click(1);
+    return true;
   });
   backend_.addStep([&] {
     if (workerResult == 0) return false;  // asked again until the worker has its answer
@@ -286,7 +293,6 @@ TEST_F(DialogTest, AWorkersDialogRunsOnTheGuiThreadWhileItsOwnRuns) {
   worker.join();
   EXPECT_EQ(workerResult, kResultOk);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
-  EXPECT_GT(main.polls, 0);
 }
 
 }  // namespace
