@@ -147,10 +147,25 @@ bool isFresh(uint32_t stamp, uint32_t now, uint32_t maxAgeMs) { return stamp < n
 
 }  // namespace
 
+namespace {
+
+// The waits for the log's lock; tests shorten them (they are real time: the holder is another
+// process).
+std::atomic<uint32_t> lockWaitMs{BasicLogger::kLockWaitMs};
+std::atomic<uint32_t> lockWaitAfterTimeOutMs{BasicLogger::kLockWaitAfterTimeOutMs};
+
+}  // namespace
+
 void resetLoggerModuleForTesting() {
   moduleState.instance = nullptr;
   moduleState.registered = false;
   moduleState.loggingDisabled = false;
+  setLogLockWaitsForTesting(BasicLogger::kLockWaitMs, BasicLogger::kLockWaitAfterTimeOutMs);
+}
+
+void setLogLockWaitsForTesting(uint32_t milliseconds, uint32_t afterTimeOutMilliseconds) {
+  lockWaitMs.store(milliseconds);
+  lockWaitAfterTimeOutMs.store(afterTimeOutMilliseconds);
 }
 
 // The 8-bit bytes of one line: on the stack, unless the line is too long for it.
@@ -299,8 +314,8 @@ void BasicLogger::log(const LoggerComponent& component, int32_t level, const wch
   if (loggingDisabled() || !lock_) return;
   try {
     HeaderSwitches switches = readHeaderSwitches();
-    InterProcessLock guard(lock_.get(), lockTimedOut_.load(std::memory_order_relaxed) ? kLockWaitAfterTimeOutMs
-                                                                                      : kLockWaitMs);
+    InterProcessLock guard(lock_.get(), lockTimedOut_.load(std::memory_order_relaxed) ? lockWaitAfterTimeOutMs.load()
+                                                                                      : lockWaitMs.load());
     lockTimedOut_.store(!guard.isHeld(), std::memory_order_relaxed);
     if (!guard.isHeld()) return;
     LineBytes line;
@@ -402,7 +417,7 @@ void BasicLogger::appendToFile(const LineBytes* line) {
 
 void BasicLogger::clearLog() {
   if (!lock_) return;
-  InterProcessLock guard(lock_.get(), kLockWaitMs);
+  InterProcessLock guard(lock_.get(), lockWaitMs.load());
   if (guard.isHeld()) platform::deleteFile(path_);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "Common/LoggerTesting.h"
 #include "platform/NamedMutex.h"
@@ -517,28 +520,35 @@ void killProcess(pid_t process) {
 }
 
 TEST_F(LoggerTest, ALockKeptByAnotherProcessCostsABoundedWaitAndOnlyItsLine) {
+  // The holder is another process, so the waits are real time, even under the fake clock.
+  constexpr uint32_t kFull = 300;
+  constexpr uint32_t kAfterTimeOut = 30;
   startWithLoggingOn();
+  setLogLockWaitsForTesting(kFull, kAfterTimeOut);
   logMessage(logJEXInit, [] { return std::wstring(L"before"); });
-  // The time a line waited, on the fake clock.
-  auto waitedFor = [this](const wchar_t* text) {
-    const uint32_t start = clock_.tickCount();
+  // The real time a line waited, in milliseconds.
+  auto waitedFor = [](const wchar_t* text) {
+    const auto start = std::chrono::steady_clock::now();
     logMessage(logJEXInit, [&] { return std::wstring(text); });
-    return clock_.tickCount() - start;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   };
+  // A wait that is cut short is a fault (a millisecond lost to the tick count's rounding
+  // aside); one that takes a little longer is the machine's load.
+  auto waitedAbout = [](int64_t waited, uint32_t bound) { return waited + 1 >= bound && waited < bound + 2000; };
 
   pid_t holder = holdTheLogLockInAnotherProcess();
   ASSERT_GT(holder, 0);
-  EXPECT_EQ(waitedFor(L"dropped after the full wait"), BasicLogger::kLockWaitMs);
-  EXPECT_EQ(waitedFor(L"dropped after a short wait"), BasicLogger::kLockWaitAfterTimeOutMs);
+  EXPECT_PRED2(waitedAbout, waitedFor(L"dropped after the full wait"), kFull);
+  EXPECT_PRED2(waitedAbout, waitedFor(L"dropped after a short wait"), kAfterTimeOut);
   killProcess(holder);
-  EXPECT_EQ(waitedFor(L"written"), 0u);
+  EXPECT_LT(waitedFor(L"written"), kAfterTimeOut);
 
   // A line that got the lock gives the next time-out its full wait again.
   holder = holdTheLogLockInAnotherProcess();
   ASSERT_GT(holder, 0);
-  EXPECT_EQ(waitedFor(L"dropped after the full wait again"), BasicLogger::kLockWaitMs);
+  EXPECT_PRED2(waitedAbout, waitedFor(L"dropped after the full wait again"), kFull);
   killProcess(holder);
-  EXPECT_EQ(waitedFor(L"after"), 0u);
+  EXPECT_LT(waitedFor(L"after"), kAfterTimeOut);
   EXPECT_EQ(logTexts(), (std::vector<std::string>{"before", "written", "after"}));
 }
 

@@ -216,7 +216,9 @@ TEST_F(NamedMutexTest, ALockFileRemovedWhileOpenIsOpenedAfresh) {
 
 // A bounded wait for a hold of another process polls through the process's clock: a minute
 // of fake time passes in a moment, and exactly a minute.
-TEST_F(NamedMutexTest, ABoundedWaitForAnotherProcessIsTimedByTheProcessClock) {
+// The holder lives in real time: a fake clock must neither shorten the wait (a line would be
+// dropped while the holder never had a chance to let go) nor stretch it.
+TEST_F(NamedMutexTest, ABoundedWaitForAnotherProcessTakesRealTimeEvenUnderAFakeClock) {
   auto mutex = open(L"timed");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -233,10 +235,12 @@ TEST_F(NamedMutexTest, ABoundedWaitForAnotherProcessIsTimedByTheProcessClock) {
   {
     ScopedClock scoped(fake);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(mutex->wait(60000), WaitResult::Timeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(mutex->wait(200), WaitResult::Timeout);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(199));  // the tick count rounds down
+    EXPECT_LT(waited, std::chrono::seconds(5));
   }
-  EXPECT_EQ(fake.tickCount(), 65000u);
+  EXPECT_EQ(fake.tickCount(), 5000u);
   kill(child, SIGKILL);
   exitStatus(child);
   EXPECT_EQ(mutex->wait(0), WaitResult::Acquired);

@@ -251,9 +251,10 @@ bool stillLinked(int fd) {
   return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
-// A bounded wait polls the lock file, which another process may keep for any time, and
-// times its pauses by the process's clock (tests run it under a fake one): `milliseconds`
-// from `startTick`.
+// A bounded wait polls the lock file, which another process may keep for any time. That
+// process lives in real time, so the wait is timed by the real clock even where a test runs
+// this one under a fake clock (a fake wait would end before the holder could let go):
+// `milliseconds` from `startTick` of the real clock.
 NamedMutex::WaitResult lockFile(int fd, bool infinite, uint32_t startTick, uint32_t milliseconds) {
   struct flock request {};
   request.l_type = F_WRLCK;
@@ -269,9 +270,9 @@ NamedMutex::WaitResult lockFile(int fd, bool infinite, uint32_t startTick, uint3
     if (::fcntl(fd, F_OFD_SETLK, &request) == 0) return NamedMutex::WaitResult::Acquired;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return NamedMutex::WaitResult::Failed;
-    const uint32_t waited = clock().tickCount() - startTick;
+    const uint32_t waited = realClock().tickCount() - startTick;
     if (waited >= milliseconds) return NamedMutex::WaitResult::Timeout;
-    clock().sleep(std::min(pause, milliseconds - waited));
+    realClock().sleep(std::min(pause, milliseconds - waited));
     pause = std::min(pause * 2, kLongestPauseMs);
   }
 }
@@ -307,10 +308,9 @@ NamedMutex::WaitResult PosixNamedMutex::wait(uint32_t milliseconds) {
   LockState& state = *state_;
   const uint32_t caller = currentThreadId();
   const bool infinite = milliseconds == kInfinite;
-  // An unbounded wait has no deadline to read a clock for. Threads of this process hand the
-  // mutex over promptly and wait for each other in real time; the lock file's part of the
-  // wait is timed by the process's clock (see lockFile).
-  const uint32_t startTick = infinite ? 0 : clock().tickCount();
+  // An unbounded wait has no deadline to read a clock for. Threads of this process and other
+  // processes alike are waited for in real time (see lockFile).
+  const uint32_t startTick = infinite ? 0 : realClock().tickCount();
   const SteadyClock::time_point deadline =
       infinite ? SteadyClock::time_point::max() : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
 
