@@ -14,6 +14,31 @@
 namespace {
 
 constexpr int32_t kNetworkDevice = 1;
+// The check's status for a network device that does not answer, which is also the address
+// status "no printer answered".
+constexpr int32_t kNetworkDeviceSilent = 2;
+
+std::wstring withoutEndBlanks(const std::wstring& text) {
+  const wchar_t* blanks = L" \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::wstring::npos) return L"";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The target judges an address by what answered there; only the check knows whether that is a
+// printer the package fits. A device the target found at a typed address is named by that
+// address (without blanks at its ends), so the entries naming it get the check's status: 2 when
+// it no longer answers, 3 when it answers but does not fit.
+void setAddressStatus(IpAddressArray* addresses, const JEXDevice& device, int32_t status) {
+  if (addresses == nullptr || device.getType() != kNetworkDevice) return;
+  for (ipAddressObject* entry : *addresses) {
+    if (entry == nullptr) continue;
+    const std::wstring address = withoutEndBlanks(entry->address);
+    if (address == device.getName() || address == device.getPortName() || address == device.getIPAddress()) {
+      entry->status = status;
+    }
+  }
+}
 
 }  // namespace
 
@@ -75,10 +100,14 @@ int32_t ISDUpdater::enumerateCompatibleDevices(JEXOptions* options, DevicePointe
     if (device == nullptr) continue;
     if (!comm.verifyDevice(device)) {
       trace.message(L"Unable to verify device");
+      setAddressStatus(addresses, *device, kNetworkDeviceSilent);
       continue;
     }
     int32_t status = 0;
-    if (!isCompatibleDevice(options, device, &status)) continue;
+    if (!isCompatibleDevice(options, device, &status)) {
+      setAddressStatus(addresses, *device, status);
+      continue;
+    }
     const std::wstring version = readDeviceVersion(*options, *device);
     auto* kept = new JEXDevice(*device);
     kept->setCurrVer(version);
