@@ -203,10 +203,10 @@ int32_t ComTarget::sendFile(JEXDevice* device, const std::wstring& filePath) {
 
 int32_t ComTarget::addressStatus(const Endpoint& endpoint, const PackageIdentifiers& package) {
   // 1: a printer the package is for; 3: a printer it is not for.
-  if (!package.verify) return 1;
+  if (!package.verify) return address_status::kDeviceFound;
   std::vector<uint8_t> reply;
-  if (exchangeCommand(endpoint, *commandBytes(kIdentifierQuery), reply) != 0) return 3;
-  return packageFits(package, reply) ? 1 : 3;
+  if (exchangeCommand(endpoint, *commandBytes(kIdentifierQuery), reply) != 0) return address_status::kWrongPrinter;
+  return packageFits(package, reply) ? address_status::kDeviceFound : address_status::kWrongPrinter;
 }
 
 int32_t ComTarget::enumerateDevices(DevicePointerArray* devices, IpAddressArray* addresses) {
@@ -223,7 +223,7 @@ int32_t ComTarget::enumerateDevices(DevicePointerArray* devices, IpAddressArray*
     if (addresses != nullptr) {
       for (ipAddressObject* entry : *addresses) {
         if (entry == nullptr) continue;
-        entry->status = 2;
+        entry->status = address_status::kNoPrinter;
         std::optional<HostPort> hostPort = parseHostPort(entry->address);
         std::optional<Endpoint> endpoint = hostPort ? resolve(*hostPort, timeouts_.resolve) : std::nullopt;
         if (endpoint) add(*endpoint, Source::Typed, trimmedAddress(entry->address), entry);

@@ -1,5 +1,6 @@
 #include "Common/JEXOptions.h"
 #include "Common/LibraryFactory.h"
+#include "Common/ResultCodes.h"
 #include "Updater/IComTarget.h"
 #include "Updater/UpdaterTrace.h"
 #include "platform/DynamicLibrary.h"
@@ -16,9 +17,9 @@ LibraryFactory<DllGetJEXCommFunction> commLibrary(
 
 IComTarget* IComTarget::makeComTarget(JEXOptions* options, int32_t* status) {
   UpdaterTrace trace(L"IComTarget::makeComTarget(): ");
-  *status = 0;
+  *status = result::kSuccess;
   const std::wstring path = options->getCommonPath() + L"JEXComm" + platform::kLibrarySuffix;
   IComTarget* target = commLibrary.make(path, [&trace](const std::wstring& text) { trace.message(text); }, options);
-  if (target == nullptr) *status = 7;
+  if (target == nullptr) *status = result::kLibraryUnavailable;
   return target;
 }

@@ -13,23 +13,45 @@
 
 namespace {
 
-constexpr int32_t kNetworkDevice = 1;
+
+std::wstring withoutEndBlanks(const std::wstring& text) {
+  const wchar_t* blanks = L" \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::wstring::npos) return L"";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The target judges an address by what answered there; only the check knows whether that is a
+// printer the package fits. A device the target found at a typed address is named by that
+// address (without blanks at its ends), so the entries naming it get the check's status: 2 when
+// it no longer answers, 3 when it answers but does not fit.
+void setAddressStatus(IpAddressArray* addresses, const JEXDevice& device, int32_t status) {
+  if (addresses == nullptr || device.getType() != device_type::kNetworkAddress) return;
+  for (ipAddressObject* entry : *addresses) {
+    if (entry == nullptr) continue;
+    const std::wstring address = withoutEndBlanks(entry->address);
+    if (address == device.getName() || address == device.getPortName() || address == device.getIPAddress()) {
+      entry->status = status;
+    }
+  }
+}
 
 }  // namespace
 
 bool ISDUpdater::isCompatibleDevice(JEXOptions* options, JEXDevice* device, int32_t* status) {
   UpdaterTrace trace(L"ISDUpdater::isCompatibleDevice(): ");
   PackageConfig config(*options);
-  const bool network = device->getType() == kNetworkDevice;
+  const bool network = device->getType() == device_type::kNetworkAddress;
   const auto reject = [&](int32_t value, const std::wstring& text) {
     if (status != nullptr) *status = value;
     trace.message(text);
     return false;
   };
-  // The status of a device that answers but does not fit the package.
-  const int32_t misfit = network ? 3 : 10;
+  // The statuses of a device that does not answer, and of one that answers but does not fit.
+  const int32_t silent = network ? compatibility_status::kNoAnswerAtAddress : compatibility_status::kNoAnswer;
+  const int32_t misfit = network ? compatibility_status::kWrongModelAtAddress : compatibility_status::kWrongModel;
 
-  if (!target().verifyDevice(device)) return reject(network ? 2 : 9, L"Unable to verify device");
+  if (!target().verifyDevice(device)) return reject(silent, L"Unable to verify device");
   trace.message(L"Verifying device=" + device->getName());
 
   const std::optional<bool> verifyIdentifiers = config.switchValue(L"VerifyPIDVID");
@@ -75,10 +97,15 @@ int32_t ISDUpdater::enumerateCompatibleDevices(JEXOptions* options, DevicePointe
     if (device == nullptr) continue;
     if (!comm.verifyDevice(device)) {
       trace.message(L"Unable to verify device");
+      // A silent printer's check status is also the address status "no printer answered".
+      setAddressStatus(addresses, *device, compatibility_status::kNoAnswerAtAddress);
       continue;
     }
     int32_t status = 0;
-    if (!isCompatibleDevice(options, device, &status)) continue;
+    if (!isCompatibleDevice(options, device, &status)) {
+      setAddressStatus(addresses, *device, status);
+      continue;
+    }
     const std::wstring version = readDeviceVersion(*options, *device);
     auto* kept = new JEXDevice(*device);
     kept->setCurrVer(version);

@@ -171,6 +171,35 @@ TEST_F(Enumeration, KeepsTheFittingDevicesInTheTargetsOrderWithTheirVersions) {
   updater.destroyDeviceList(&list);
 }
 
+TEST_F(Enumeration, AddressesOfDevicesThatFailTheCheckTakeItsStatus) {
+  world.writeConfig(kChecksOn);
+  JEXDevice namedByPort = record(L"10.0.0.3", 1);
+  namedByPort.portName = L"10.0.0.3:9716";
+  target->enumerable = {record(L"10.0.0.1", 1), record(L"10.0.0.2", 1), namedByPort, record(L"10.0.0.4", 1)};
+  fits(target->device(L"10.0.0.1"));
+  fits(target->device(L"10.0.0.2"), 0x0B36, "M700_V010111_00");
+  fits(target->device(L"10.0.0.3"), 0x1111);
+  target->device(L"10.0.0.4").away(0, 1'000'000);
+  // As the target left them: something answered at the first four addresses, nothing at the last.
+  ipAddressObject fitting{L"10.0.0.1", 1};
+  ipAddressObject otherModel{L" 10.0.0.2\t", 1};
+  ipAddressObject otherProduct{L"10.0.0.3:9716", 1};
+  ipAddressObject gone{L"10.0.0.4", 1};
+  ipAddressObject nobody{L"10.0.0.5", 2};
+  IpAddressArray addresses{&fitting, &otherModel, &otherProduct, &gone, &nobody};
+  DevicePointerArray* list = nullptr;
+  updater.createDeviceList(&list);
+  updater.enumerateCompatibleDevices(&world.options, list, &addresses);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0]->name, L"10.0.0.1");
+  EXPECT_EQ(fitting.status, 1);
+  EXPECT_EQ(otherModel.status, 3);
+  EXPECT_EQ(otherProduct.status, 3);
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(nobody.status, 2);
+  updater.destroyDeviceList(&list);
+}
+
 TEST_F(Enumeration, CompatibleDeviceWithUnreadableVersionIsKeptWithAnEmptyOne) {
   world.writeConfig("[DeviceInfo]\nVID=2C5E\nPIDs=0B36\n[Versions]\nFirmwareVersion1=M612_V082511_00\n"
                     "[Verifications]\nExactModelMatch=false\nVerifyPIDVID=true\n");

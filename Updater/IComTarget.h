@@ -45,9 +45,10 @@ class IComTarget {
 
   // Slot 8: appends one newly allocated record per device found to `devices` (a list made by
   // this target's createDeviceList), including devices at the addresses of `addresses` (may be
-  // null); may set each address entry's status. The records belong to the target and are freed
-  // by its destroyDeviceList. Every field of the record that the communication library owns is
-  // filled, and survives the updater's copies.
+  // null); may set each address entry's status. A device found at an address of `addresses` is a
+  // type 1 record named by that address without blanks at its ends. The records belong to the
+  // target and are freed by its destroyDeviceList. Every field of the record that the
+  // communication library owns is filled, and survives the updater's copies.
   virtual int32_t enumerateDevices(DevicePointerArray* devices, IpAddressArray* addresses) = 0;
 
   // Slots 9 and 10: kept for the slot order; not called.

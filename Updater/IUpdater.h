@@ -47,7 +47,8 @@ class IUpdater {
   // compatibility_status).
   virtual bool isCompatibleDevice(JEXOptions* options, JEXDevice* device, int32_t* status) = 0;
   // Slot 7: appends a copy of each compatible device, with its version set, to `devices` (a list
-  // from createDeviceList); `addresses` (may be null) goes to the target unchanged. Returns 0.
+  // from createDeviceList); `addresses` (may be null) goes to the target unchanged, and each entry
+  // naming a device that fails the check then takes the check's status (2 or 3). Returns 0.
   virtual int32_t enumerateCompatibleDevices(JEXOptions* options, DevicePointerArray* devices,
                                              IpAddressArray* addresses) = 0;
   // Slot 8: a new empty list, also stored through `list`; null when it cannot be made.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 using Outcome = VersionOutcome;
@@ -22,6 +25,23 @@ struct Case {
   Outcome expected;
   const char* why;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.why; }
+
+// The reason as an identifier: "same day, tie-break greater" names the case SameDayTieBreakGreater.
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool wordStart = true;
+  for (const char* c = info.param.why; *c != '\0'; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    wordStart = false;
+  }
+  return name;
+}
 
 class CompareVersions : public ::testing::TestWithParam<Case> {};
 
@@ -63,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{L"M612_V0825", L"M612_V082511_00", Outcome::TooShort, "package part without a year"},
         Case{L"M612_V082511", L"M612_V082511_01", Outcome::TooShort, "tie-break needed but absent"},
         Case{L"M612_V082611", L"M612_V082511_01", Outcome::PackageNewer, "tie-break absent but not needed"},
-        Case{L"X", L"Y", Outcome::TooShort, "nothing left to compare"}));
+        Case{L"X", L"Y", Outcome::TooShort, "nothing left to compare"}),
+    caseName);
 
 TEST(VersionComparison, OnlyEqualAndDeviceNewerWithholdTheUpdate) {
   for (Outcome outcome : {Outcome::DeviceBlank, Outcome::PartCountsDiffer, Outcome::PackageNewer, Outcome::TooShort})

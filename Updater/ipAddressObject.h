@@ -1,8 +1,8 @@
 #pragma once
 // One network address named by the user for a device search. The program owns the entries and
-// the list; the updater hands the list to the communication target unchanged, and the target
-// writes each entry's status (an address_status; any value but the two failures means that a
-// device was found).
+// the list; the updater hands the list to the communication target unchanged, the target writes
+// each entry's status, and the updater's compatibility check corrects it for the devices that do
+// not fit (an address_status; any value but the two failures means that a device was found).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "Common/ResultCodes.h"
 #include "Common/RsrcMgr.h"
 #include "platform/Directory.h"
 #include "platform/DirectoryInUse.h"
@@ -96,7 +97,7 @@ int32_t RsrcMgr::initialize(uint32_t commonSize, uint32_t packageSize) {
     }
   }
   trace.logMessage(L"Resource initialization successful!");
-  return 0;
+  return result::kSuccess;
 }
 
 int32_t RsrcMgr::createDirs() {
@@ -105,11 +106,11 @@ int32_t RsrcMgr::createDirs() {
   if (!temp) {
     // The variable is unset or empty: the system's "not found".
     trace.logMessage(L"Error retrieving environment variable: Err code=" + number(ENOENT));
-    return 4;
+    return result::kStagingDirectoryFailed;
   }
   if (temp->size() >= kTempBufferChars) {
     trace.logMessage(L"Error retrieving environment variable: Path buffer too small.");
-    return 4;
+    return result::kStagingDirectoryFailed;
   }
   // The self-extractors run in their own directories and libraries load only by absolute path:
   // a relative value would name other places there.
@@ -117,7 +118,7 @@ int32_t RsrcMgr::createDirs() {
   if (!temp) {
     trace.logMessage(L"Error retrieving environment variable: Err code=" +
                      number(static_cast<uint32_t>(platform::lastError())));
-    return 4;
+    return result::kStagingDirectoryFailed;
   }
   purgeStaleDirs(*temp);
 
@@ -131,7 +132,7 @@ int32_t RsrcMgr::createDirs() {
     packagePath_.clear();
     commonPath_.clear();
     inUse_.reset();
-    return 4;
+    return result::kStagingDirectoryFailed;
   };
   const std::wstring name = L"JEX_" + std::to_wstring(static_cast<int32_t>(std::time(nullptr)));
   int error = 0;
@@ -150,7 +151,7 @@ int32_t RsrcMgr::createDirs() {
     return fail(L"Error creating common directory: Err code=", error);
   }
   trace.logMessage(L"Temporary directories created successfully!");
-  return 0;
+  return result::kSuccess;
 }
 
 void RsrcMgr::purgeStaleDirs(std::wstring temp) {
@@ -170,32 +171,32 @@ int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_
   RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::extractSfxFromRsrc: "; });
   if (size == 0) {
     trace.logMessage(L"Error: SFX Size is 0!");
-    return 3;
+    return result::kExtractorNotWritten;
   }
   auto image = openImage();
   const platform::ResourceEntry* resource = image ? image->find(id) : nullptr;
   if (resource == nullptr) {
     trace.logMessage(L"Error: Unable to find resource: RsrcID=" + number(id) + L", Err code=" +
                      number(static_cast<uint32_t>(platform::lastError())));
-    return 2;
+    return result::kResourceUnavailable;
   }
   const uint8_t* data = image->data(*resource);
   if (data == nullptr) {
     trace.logMessage(L"Error: Unable to load resource: RsrcID=" + number(id) + L", Err code=" +
                      number(static_cast<uint32_t>(platform::lastError())));
-    return 2;
+    return result::kResourceUnavailable;
   }
   // Never more bytes than the resource holds: they would come from whatever follows it.
   if (size > resource->size) {
     trace.logMessage(L"Error: Unable to lock resource: RsrcID=" + number(id));
-    return 2;
+    return result::kResourceUnavailable;
   }
 
   const std::wstring path = withSeparator(dir) + name;
   platform::OutputFile file;
   if (file.create(path) != 0) {
     trace.logMessage(L"Error: Unable to open resource output file: Path=" + path);
-    return 3;
+    return result::kExtractorNotWritten;
   }
   // Written a piece at a time, each piece's pages let go once written, so that staging never
   // holds a whole package in memory.
@@ -204,7 +205,7 @@ int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_
     if (int error = file.write(data + done, piece); error != 0) {
       trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
                        number(static_cast<uint32_t>(error)));
-      return 3;
+      return result::kExtractorNotWritten;
     }
     image->releasePages(data + done, piece);
     done += piece;
@@ -212,10 +213,10 @@ int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_
   if (int error = file.close(); error != 0) {
     trace.logMessage(L"Error: Unable to close resource output file: Path=" + path + L", error=" +
                      number(static_cast<uint32_t>(error)));
-    return 3;
+    return result::kExtractorNotWritten;
   }
   trace.logMessage(L"SFX written to file successfully!");
-  return 0;
+  return result::kSuccess;
 }
 
 int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
@@ -230,7 +231,7 @@ int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
                 (platform::forbidsPrograms(dir) ? L" (its file system is mounted noexec: point TEMP to a directory "
                                                   L"where programs may run)"
                                                 : L""));
-    return 5;
+    return result::kExtractorNotRun;
   }
   switch (process->wait(stagingSettings().sfxTimeLimitMs)) {
     case platform::Process::WaitResult::Exited:
@@ -238,14 +239,14 @@ int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
     case platform::Process::WaitResult::Timeout:
       // The self-extractor keeps running; only our handle on it goes.
       trace.logMessage(L"Error: Timeout reached while waiting for SFX process to complete.");
-      return 6;
+      return result::kExtractorTimedOut;
     case platform::Process::WaitResult::Failed:
       trace.logMessage(L"Error: Error occurred while waiting for SFX process to complete.");
-      return 5;
+      return result::kExtractorNotRun;
   }
   if (int error = process->close(); error != 0) {
     trace.logMessage(L"Error: Unable to close SFX process handle: err=" + number(static_cast<uint32_t>(error)));
-    return 5;
+    return result::kExtractorNotRun;
   }
   if (process->exitSignal() != 0 || process->exitCode() != 0) {
     const std::wstring status = process->exitSignal() != 0 ? L"signal " + number(process->exitSignal())
@@ -255,10 +256,10 @@ int32_t RsrcMgr::runSfx(std::wstring name, std::wstring dir) {
     // What it unpacked before it failed is not its package: no part of it may be loaded or
     // sent to a device.
     deleteTree(dir);
-    return 5;
+    return result::kExtractorNotRun;
   }
   trace.logMessage(L"SFX execution completed successfully!");
-  return 0;
+  return result::kSuccess;
 }
 
 int32_t RsrcMgr::cleanSfx(std::wstring name, std::wstring dir) {
@@ -266,8 +267,8 @@ int32_t RsrcMgr::cleanSfx(std::wstring name, std::wstring dir) {
   if (platform::deleteFile(withSeparator(dir) + name) != 0) {
     // Staging goes on: the leftover goes with the whole staging directory at a later purge.
     trace.logMessage(L"Error: Unable to remove SFX from temp directory");
-    return 0;
+    return result::kSuccess;
   }
   trace.logMessage(L"SFX cleaning completed successfully!");
-  return 0;
+  return result::kSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include "Common/JEXOptions.h"
 #include "Common/LibraryFactory.h"
+#include "Common/ResultCodes.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "platform/DynamicLibrary.h"
@@ -20,32 +21,32 @@ LibraryFactory<DllGetUpdateModeFunction> noGuiModeLibrary(
 
 IUpdateMode* makeUpdateMode(JEXOptions* options, int32_t* rc) {
   RecordTrace trace(logJEXInit, [] { return L"IUpdateMode::makeUpdateMode(): "; });
-  *rc = 0;
+  *rc = result::kSuccess;
   const std::wstring commonPath = options->getCommonPath();
   const int32_t appMode = options->getAppMode();
-  if (appMode == 1 || appMode == 3) {
+  if (appMode == app_mode::kWizard || appMode == app_mode::kWizardWithDevices) {
     IUpdateMode* mode = createGuiMode(appMode);
     if (mode == nullptr) {
       trace.logMessage(kNoModeObject);
-      *rc = 7;
+      *rc = result::kLibraryUnavailable;
     }
     return mode;
   }
   if (appMode != 2) {
-    *rc = 7;
+    *rc = result::kLibraryUnavailable;
     return nullptr;
   }
   // Only ever by full path: with an empty common directory (staging failed) the bare name is
   // refused rather than searched for on the system's library path.
   const std::wstring path = commonPath + L"NoGuiUpdateMode" + platform::kLibrarySuffix;
   IUpdateMode* mode = noGuiModeLibrary.make(path, [&trace](const std::wstring& text) { trace.logMessage(text); });
-  if (mode == nullptr) *rc = 7;
+  if (mode == nullptr) *rc = result::kLibraryUnavailable;
   return mode;
 }
 
 int32_t freeUpdateModeLib(IUpdateMode* mode, JEXOptions* options) {
   logMessage(logJEXInit, [] { return L"IUpdateMode::freeUpdateModeLib: "; });
   delete mode;
-  if (options->getAppMode() == 2) return noGuiModeLibrary.unload() ? 1 : 0;
+  if (options->getAppMode() == app_mode::kNonInteractive) return noGuiModeLibrary.unload() ? 1 : 0;
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "Common/JEXOptions.h"
 #include "Common/LibraryFactory.h"
+#include "Common/ResultCodes.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "Updater/IUpdater.h"
@@ -20,11 +21,11 @@ LibraryFactory<DllGetUpdaterFunction> updaterLibrary(
 
 IUpdater* makeUpdater(JEXOptions* options, int32_t* rc) {
   RecordTrace trace(logUpdater, [] { return L"IUpdater::makeUpdater(): "; });
-  *rc = 0;
+  *rc = result::kSuccess;
   // Only ever by full path: an empty package directory means a bare name, which is refused.
   const std::wstring path = options->getPackagePath() + L"Updater" + platform::kLibrarySuffix;
   IUpdater* updater = updaterLibrary.make(path, [&trace](const std::wstring& text) { trace.logMessage(text); });
-  if (updater == nullptr) *rc = 7;
+  if (updater == nullptr) *rc = result::kLibraryUnavailable;
   return updater;
 }
 

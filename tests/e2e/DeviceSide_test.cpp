@@ -182,6 +182,8 @@ struct FaultCase {
   const char* logLine;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 class UpdaterFault : public UpdaterEndToEnd, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(UpdaterFault, EndsWithItsResultAndLogLine) {

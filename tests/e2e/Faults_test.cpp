@@ -10,10 +10,12 @@
 //
 //   fault                          where it bites                     mode result  exit
 //   silent                         search: nothing answers (status 2)      24        2
-//   garbage-info, no-reply:info,   search: answers, fits, but its          24        2
-//     wrong-reply:info             version cannot be read (status 1)
+//   garbage-info, no-reply:info,   search: answers, but its version and    24        2
+//     wrong-reply:info             so its model cannot be read (status 3)
 //   no-id, no-reply:id,            search: identifiers unreadable,         24        2
-//     wrong-reply:id, stop-after:1 so not this package's (status 3)
+//     wrong-reply:id               so not this package's (status 3)
+//   stop-after:1                   search: answers its first probe, then   24        2
+//                                  nothing (status 2)
 //   stop-after:15                  found, then off before its update:      13       11
 //                                  update result 13
 //   busy, no-reply:status          update: status probe unanswered, 9      14        4
@@ -125,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, EachFault,
     ::testing::Values(
         FaultCase{"silent", {"--fault", "silent"}, 2, kNotFound + "ErrorIPNoPrinter"},
-        FaultCase{"garbageInfo", {"--fault", "garbage-info"}, 2, kNotFound + "ErrorBadFW"},
-        FaultCase{"noReplyInfo", {"--fault", "no-reply:info"}, 2, kNotFound + "ErrorBadFW"},
-        FaultCase{"wrongReplyInfo", {"--fault", "wrong-reply:info"}, 2, kNotFound + "ErrorBadFW"},
+        FaultCase{"garbageInfo", {"--fault", "garbage-info"}, 2, kNotFound + "ErrorIPWrongPrinter"},
+        FaultCase{"noReplyInfo", {"--fault", "no-reply:info"}, 2, kNotFound + "ErrorIPWrongPrinter"},
+        FaultCase{"wrongReplyInfo", {"--fault", "wrong-reply:info"}, 2, kNotFound + "ErrorIPWrongPrinter"},
         FaultCase{"noId", {"--fault", "no-id"}, 2, kNotFound + "ErrorIPWrongPrinter"},
         FaultCase{"noReplyId", {"--fault", "no-reply:id"}, 2, kNotFound + "ErrorIPWrongPrinter"},
         FaultCase{"wrongReplyId", {"--fault", "wrong-reply:id"}, 2, kNotFound + "ErrorIPWrongPrinter"},
-        FaultCase{"offAfterFirstRequest", {"--fault", "stop-after:1"}, 2, kNotFound + "ErrorIPWrongPrinter"},
+        FaultCase{"offAfterFirstRequest", {"--fault", "stop-after:1"}, 2, kNotFound + "ErrorIPNoPrinter"},
         FaultCase{"offBeforeItsUpdate", {"--fault", "stop-after:15"}, 11,
                   "  Not updated: the device did not answer; nothing was sent"},
         FaultCase{"busy", {"--fault", "busy"}, 4, kFailed},

@@ -147,7 +147,8 @@ TEST_F(EndToEnd, EntriesThatFindNoFittingPrinter) {
   const std::string nobody = gone->endpoint();
   gone->stop();
   auto foreign = printer("127.0.0.3", {"--pid", "0B37"});
-  ASSERT_TRUE(foreign);
+  auto otherModel = printer("127.0.0.4", {"--model", "M700"});
+  ASSERT_TRUE(foreign && otherModel);
 
   Result run = jex({"-m", "2", "-e", "1", "-d", nobody});
   EXPECT_EQ(run.exitCode, 2) << run.output;
@@ -160,6 +161,12 @@ TEST_F(EndToEnd, EntriesThatFindNoFittingPrinter) {
   run = jex({"-m", "2", "-e", "1", "-d", foreign->endpoint()});
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Device: " + foreign->endpoint() + ", Result: Failure, ErrorCode: ErrorIPWrongPrinter\n"));
+
+  // Its identifiers are the package's, its model is not.
+  run = jex({"-m", "2", "-e", "1", "-d", otherModel->endpoint()});
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Device: " + otherModel->endpoint() + ", Result: Failure, ErrorCode: ErrorIPWrongPrinter\n"));
+  EXPECT_THAT(run.output, HasSubstr(otherModel->endpoint() + ": the printer at this address is not a model that this package fits.\n"));
   EXPECT_EQ(installedVersion(), "");
 }
 
