@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/testing/ScopedEnvironment.h"
+#include "testing/ScopedEnvironment.h"
 
 namespace platform {
 namespace {
@@ -45,7 +45,7 @@ TEST(UserLanguage, LcAllThenLcMessagesThenLang) {
       {nullptr, nullptr, nullptr, 0x0409},
   };
   for (const auto& c : cases) {
-    platform_testing::ScopedEnvironment env;
+    jex_testing::ScopedEnvironment env;
     env.set("LC_ALL", c.lcAll);
     env.set("LC_MESSAGES", c.lcMessages);
     env.set("LANG", c.lang);
