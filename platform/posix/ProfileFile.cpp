@@ -102,13 +102,12 @@ class CharReader {
   bool next(wchar_t& c) {
     ensure(4);
     if (available() == 0) return false;
-    if (encoding_ == Encoding::Utf8) {
-      nextUtf8(c);
-    } else if (encoding_ == Encoding::Windows1252) {
-      c = fromWindows1252(static_cast<unsigned char>(at(0)));
+    if (encoding_ == Encoding::Windows1252) {
+      c = fromWindows1252(static_cast<unsigned char>(buffer_[pos_]));
       ++pos_;
     } else {
-      c = nextUtf16();
+      const CodePointStep step = stepCodePoint();
+      c = step.valid ? static_cast<wchar_t>(step.codePoint) : kReplacement;
     }
     return true;
   }
@@ -119,7 +118,6 @@ class CharReader {
   static constexpr wchar_t kReplacement = 0xFFFD;
 
   size_t available() const { return end_ - pos_; }
-  uint32_t at(size_t i) const { return static_cast<uint8_t>(buffer_[pos_ + i]); }
   bool startsWith(std::string_view prefix) const {
     return available() >= prefix.size() && std::memcmp(buffer_.get() + pos_, prefix.data(), prefix.size()) == 0;
   }
@@ -139,75 +137,21 @@ class CharReader {
   // Reads the whole text once, then starts again from its first byte.
   bool isWellFormedUtf8() {
     bool wellFormed = true;
-    wchar_t c;
-    for (ensure(4); wellFormed && available() > 0; ensure(4)) wellFormed = nextUtf8(c);
+    for (ensure(4); wellFormed && available() > 0; ensure(4)) wellFormed = stepCodePoint().valid;
     source_.rewind();
     pos_ = end_ = 0;
     ended_ = false;
     return wellFormed;
   }
 
-  // False, with U+FFFD, for a sequence that does not decode.
-  bool nextUtf8(wchar_t& out) {
-    uint32_t b = at(0);
-    uint32_t c;
-    size_t length;
-    uint32_t smallest;
-    out = kReplacement;
-    if (b < 0x80) {
-      ++pos_;
-      out = static_cast<wchar_t>(b);
-      return true;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, length = 2, smallest = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, length = 3, smallest = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07, length = 4, smallest = 0x10000;
-    } else {
-      ++pos_;
-      return false;
-    }
-    if (available() < length) {
-      ++pos_;
-      return false;
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if ((at(k) & 0xC0) != 0x80) {
-        ++pos_;
-        return false;
-      }
-      c = (c << 6) | (at(k) & 0x3F);
-    }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      ++pos_;
-      return false;
-    }
-    pos_ += length;
-    out = static_cast<wchar_t>(c);
-    return true;
-  }
-
-  uint32_t unitAt(size_t i) const {
-    return encoding_ == Encoding::Utf16Be ? (at(i) << 8) | at(i + 1) : at(i) | (at(i + 1) << 8);
-  }
-
-  wchar_t nextUtf16() {
-    if (available() < 2) {  // an odd byte at the end
-      ++pos_;
-      return kReplacement;
-    }
-    uint32_t unit = unitAt(0);
-    pos_ += 2;
-    if (unit < 0xD800 || unit > 0xDFFF) return static_cast<wchar_t>(unit);
-    if (unit <= 0xDBFF && available() >= 2) {
-      uint32_t low = unitAt(0);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        pos_ += 2;
-        return static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-      }
-    }
-    return kReplacement;  // a surrogate without its partner
+  // Decodes the UTF-8 or UTF-16 code point at the read position and moves past it, or past the
+  // first byte or unit of a sequence that does not decode.
+  CodePointStep stepCodePoint() {
+    std::string_view buffered(buffer_.get() + pos_, available());
+    const ByteOrder order = encoding_ == Encoding::Utf16Be ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+    const CodePointStep step = encoding_ == Encoding::Utf8 ? stepUtf8(buffered, 0) : stepUtf16(buffered, 0, order);
+    pos_ += step.length;
+    return step;
   }
 
   ByteSource& source_;

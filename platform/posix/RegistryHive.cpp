@@ -65,27 +65,6 @@ std::optional<uint32_t> parseHexNumber(std::string_view digits) {
   return value;
 }
 
-// The length of the well-formed UTF-8 sequence at `i`, or 0.
-size_t utf8SequenceLength(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  size_t length;
-  uint32_t c;
-  if (b >= 0xC2 && b <= 0xDF) { length = 2; c = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { length = 3; c = b & 0x0F; }
-  else if (b >= 0xF0 && b <= 0xF4) { length = 4; c = b & 0x07; }
-  else return 0;
-  if (i + length > s.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
-}
-
 // The text of a string value that can be written between quotes and reads back to the very
 // same bytes: exactly one terminating null, no line breaks, well-formed UTF-16.
 std::optional<std::wstring> quotableText(const RegValue& value) {
@@ -224,12 +203,12 @@ class HiveParser {
         lineNumber_ = line;
         return fail("a null character");
       }
-      size_t length = utf8SequenceLength(rest_, i);
-      if (length == 0) {
+      const CodePointStep step = stepUtf8(rest_, i);
+      if (!step.valid) {
         lineNumber_ = line;
         return fail("text that is not UTF-8");
       }
-      i += length;
+      i += step.length;
     }
     return true;
   }
