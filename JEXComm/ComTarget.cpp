@@ -11,6 +11,7 @@
 #include "JEXComm/PackageIdentifiers.h"
 #include "JEXComm/Prober.h"
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace jexcomm {
 
@@ -57,13 +58,6 @@ struct Candidate {
   std::wstring typed;                     // the address as the user typed it (trimmed)
   std::vector<ipAddressObject*> entries;  // the address entries that name this endpoint
 };
-
-std::wstring trimmedAddress(const std::wstring& text) {
-  size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return L"";
-  size_t last = text.find_last_not_of(L" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -226,7 +220,8 @@ int32_t ComTarget::enumerateDevices(DevicePointerArray* devices, IpAddressArray*
         entry->status = 2;
         std::optional<HostPort> hostPort = parseHostPort(entry->address);
         std::optional<Endpoint> endpoint = hostPort ? resolve(*hostPort, timeouts_.resolve) : std::nullopt;
-        if (endpoint) add(*endpoint, Source::Typed, trimmedAddress(entry->address), entry);
+        std::wstring typed(platform::trim(entry->address, kAddressBlanks));
+        if (endpoint) add(*endpoint, Source::Typed, typed, entry);
       }
     }
     std::wstring commonPath = options_ != nullptr ? options_->getCommonPath() : L"";

@@ -19,6 +19,9 @@ struct Endpoint {
   auto operator<=>(const Endpoint&) const = default;
 };
 
+// The blanks ignored around an address, and around the items of a list of addresses.
+inline constexpr std::wstring_view kAddressBlanks = L" \t\r\n";
+
 struct HostPort {
   std::string host;
   uint16_t port = 0;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace platform {
 namespace {
@@ -163,13 +164,7 @@ class CharReader {
 };
 
 // Blanks as the Windows functions trim them; Ctrl-Z is the end-of-file mark of old DOS editors.
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\x1A'; }
-
-std::wstring_view trim(std::wstring_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+constexpr std::wstring_view kBlanks = L" \t\v\f\x1A";
 
 wchar_t foldCase(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -196,20 +191,20 @@ struct Line {
 
 Line classify(std::wstring_view text) {
   Line line;
-  text = trim(text);
+  text = trim(text, kBlanks);
   if (text.empty() || text.front() == L';') return line;
   if (text.front() == L'[') {
     // The name ends at the first ']', or at the end of the line when there is none.
     text.remove_prefix(1);
     line.kind = Line::Kind::Header;
-    line.name = trim(text.substr(0, text.find(L']')));
+    line.name = trim(text.substr(0, text.find(L']')), kBlanks);
     return line;
   }
   size_t equals = text.find(L'=');
   if (equals == std::wstring_view::npos) return line;
-  line.name = trim(text.substr(0, equals));  // may be empty: a key with the empty name
+  line.name = trim(text.substr(0, equals), kBlanks);  // may be empty: a key with the empty name
   line.kind = Line::Kind::Entry;
-  line.value = trim(text.substr(equals + 1));
+  line.value = trim(text.substr(equals + 1), kBlanks);
   if (line.value.size() >= 2 && (line.value.front() == L'"' || line.value.front() == L'\'') &&
       line.value.back() == line.value.front()) {
     line.value = line.value.substr(1, line.value.size() - 2);
@@ -331,9 +326,9 @@ uint32_t keyNames(ByteSource& source, std::wstring_view section, wchar_t* buffer
 
 uint32_t profileString(ByteSource& source, std::wstring_view section, const wchar_t* key,
                        std::wstring_view defaultValue, wchar_t* buffer, uint32_t size) {
-  section = trim(section);
+  section = trim(section, kBlanks);
   if (key == nullptr) return keyNames(source, section, buffer, size);
-  std::wstring_view wanted = trim(key);
+  std::wstring_view wanted = trim(key, kBlanks);
   bool inSection = false;
   bool found = false;
   uint32_t count = 0;
@@ -347,7 +342,7 @@ uint32_t profileString(ByteSource& source, std::wstring_view section, const wcha
     return !found;
   });
   if (found) return count;
-  while (!defaultValue.empty() && defaultValue.back() == L' ') defaultValue.remove_suffix(1);
+  defaultValue = trimBack(defaultValue, L" ");
   return copyValue(defaultValue, buffer, size);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,9 @@ bool isScalarValue(wchar_t wc) {
   return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr std::string_view kBlanks = " \t";
+// A line's end may hold a CR as well, from a file with CR LF line ends.
+constexpr std::string_view kLineEndBlanks = " \t\r";
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -226,9 +229,7 @@ class HiveParser {
       if (rest_.empty()) ended_ = true;
     }
     ++lineNumber_;
-    while (!line.empty() && (isBlank(line.front()))) line.remove_prefix(1);
-    while (!line.empty() && (isBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
-    line_ = line;
+    line_ = trimBack(trimFront(line, kBlanks), kLineEndBlanks);
     return true;
   }
 
@@ -272,11 +273,9 @@ class HiveParser {
     } else if (name.find('\n') != std::string::npos) {
       return fail("a value name cannot hold a line break");
     }
-    while (pos < line_.size() && isBlank(line_[pos])) ++pos;
-    if (pos == line_.size() || line_[pos] != '=') return fail("expected '=' after the value name");
-    ++pos;
-    while (pos < line_.size() && isBlank(line_[pos])) ++pos;
-    std::string_view data = line_.substr(pos);
+    std::string_view rest = trimFront(line_.substr(pos), kBlanks);
+    if (rest.empty() || rest.front() != '=') return fail("expected '=' after the value name");
+    std::string_view data = trimFront(rest.substr(1), kBlanks);
     std::wstring wideName = fromUtf8(name);
 
     if (data == "-") {
@@ -347,7 +346,7 @@ class HiveParser {
     enum class Expect { ByteOrEnd, CommaOrEnd, Byte } expect = Expect::ByteOrEnd;
     size_t pos = 0;
     for (;;) {
-      while (pos < segment.size() && isBlank(segment[pos])) ++pos;
+      pos = std::min(segment.find_first_not_of(kBlanks, pos), segment.size());
       if (pos == segment.size()) {
         if (expect == Expect::Byte) return fail("expected a hex byte after ','");
         return true;
