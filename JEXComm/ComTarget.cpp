@@ -10,6 +10,7 @@
 #include "JEXComm/FileTransfer.h"
 #include "JEXComm/PackageIdentifiers.h"
 #include "JEXComm/Prober.h"
+#include "platform/HexDigit.h"
 #include "platform/Text.h"
 #include "platform/Trim.h"
 
@@ -30,20 +31,13 @@ std::wstring describe(int error) { return platform::fromUtf8(std::strerror(error
 
 std::wstring wide(const std::string& text) { return platform::fromUtf8(text); }
 
-int hexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return -1;
-}
-
 // Two hexadecimal digits per byte; nullopt for anything else, or for no bytes at all.
 std::optional<std::vector<uint8_t>> commandBytes(const std::wstring& text) {
   if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > kMaxCommand) return std::nullopt;
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < text.size(); i += 2) {
-    int hi = hexDigit(text[i]);
-    int lo = hexDigit(text[i + 1]);
+    int hi = platform::hexDigitValue(text[i]);
+    int lo = platform::hexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/HexDigit.h"
 #include "platform/Text.h"
 #include "platform/Trim.h"
 
@@ -39,13 +40,6 @@ constexpr std::string_view kBlanks = " \t";
 // A line's end may hold a CR as well, from a file with CR LF line ends.
 constexpr std::string_view kLineEndBlanks = " \t\r";
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
@@ -61,7 +55,7 @@ std::optional<uint32_t> parseHexNumber(std::string_view digits) {
   if (digits.empty() || digits.size() > 8) return std::nullopt;
   uint32_t value = 0;
   for (char c : digits) {
-    int d = hexDigit(c);
+    int d = hexDigitValue(c);
     if (d < 0) return std::nullopt;
     value = (value << 4) | static_cast<uint32_t>(d);
   }
@@ -366,8 +360,8 @@ class HiveParser {
       }
       size_t digits = 0;
       unsigned byte = 0;
-      while (pos < segment.size() && hexDigit(segment[pos]) >= 0) {
-        byte = (byte << 4) | static_cast<unsigned>(hexDigit(segment[pos]));
+      while (pos < segment.size() && hexDigitValue(segment[pos]) >= 0) {
+        byte = (byte << 4) | static_cast<unsigned>(hexDigitValue(segment[pos]));
         ++pos;
         if (++digits > 2) return fail("a hex byte has at most two digits");
       }
