@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "platform/OwnedFd.h"
 #include "platform/Text.h"
 #include "platform/Trim.h"
 
@@ -46,35 +47,27 @@ class MemorySource : public ByteSource {
 class FileSource : public ByteSource {
  public:
   // O_NONBLOCK so that a FIFO at the path cannot block the open; only regular files are read.
-  explicit FileSource(const std::wstring& path) {
-    fd_ = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  explicit FileSource(const std::wstring& path)
+      : fd_(::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     struct stat st;
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) close();
+    if (fd_.valid() && (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd_.close();
   }
-  ~FileSource() override { close(); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
 
   size_t read(char* into, size_t size) override {
-    if (fd_ < 0) return 0;
+    if (!fd_.valid()) return 0;
     ssize_t got;
     do {
-      got = ::read(fd_, into, size);
+      got = ::read(fd_.get(), into, size);
     } while (got < 0 && errno == EINTR);
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
   // A file that cannot go back reads as ended.
   void rewind() override {
-    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) close();
+    if (fd_.valid() && ::lseek(fd_.get(), 0, SEEK_SET) != 0) fd_.close();
   }
 
  private:
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 // Decodes the bytes into characters. A byte order mark names the encoding: UTF-8, UTF-16LE or
