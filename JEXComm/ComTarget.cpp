@@ -10,7 +10,9 @@
 #include "JEXComm/FileTransfer.h"
 #include "JEXComm/PackageIdentifiers.h"
 #include "JEXComm/Prober.h"
+#include "platform/HexDigit.h"
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace jexcomm {
 
@@ -29,20 +31,13 @@ std::wstring describe(int error) { return platform::fromUtf8(std::strerror(error
 
 std::wstring wide(const std::string& text) { return platform::fromUtf8(text); }
 
-int hexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  return -1;
-}
-
 // Two hexadecimal digits per byte; nullopt for anything else, or for no bytes at all.
 std::optional<std::vector<uint8_t>> commandBytes(const std::wstring& text) {
   if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > kMaxCommand) return std::nullopt;
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < text.size(); i += 2) {
-    int hi = hexDigit(text[i]);
-    int lo = hexDigit(text[i + 1]);
+    int hi = platform::hexDigitValue(text[i]);
+    int lo = platform::hexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }
@@ -57,13 +52,6 @@ struct Candidate {
   std::wstring typed;                     // the address as the user typed it (trimmed)
   std::vector<ipAddressObject*> entries;  // the address entries that name this endpoint
 };
-
-std::wstring trimmedAddress(const std::wstring& text) {
-  size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return L"";
-  size_t last = text.find_last_not_of(L" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -226,7 +214,8 @@ int32_t ComTarget::enumerateDevices(DevicePointerArray* devices, IpAddressArray*
         entry->status = address_status::kNoPrinter;
         std::optional<HostPort> hostPort = parseHostPort(entry->address);
         std::optional<Endpoint> endpoint = hostPort ? resolve(*hostPort, timeouts_.resolve) : std::nullopt;
-        if (endpoint) add(*endpoint, Source::Typed, trimmedAddress(entry->address), entry);
+        std::wstring typed(platform::trim(entry->address, kAddressBlanks));
+        if (endpoint) add(*endpoint, Source::Typed, typed, entry);
       }
     }
     std::wstring commonPath = options_ != nullptr ? options_->getCommonPath() : L"";

@@ -6,20 +6,13 @@
 #include "JEXComm/Protocol.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace jexcomm {
 
 namespace {
 
 constexpr int kWidestScanPrefix = 22;
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-
-std::wstring_view trimmed(std::wstring_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::optional<uint32_t> decimal(std::wstring_view text, uint32_t max) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -39,7 +32,8 @@ std::vector<std::wstring> splitList(std::wstring_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(L',', start);
-    std::wstring_view item = trimmed(text.substr(start, comma == std::wstring_view::npos ? text.npos : comma - start));
+    std::wstring_view item = text.substr(start, comma == std::wstring_view::npos ? text.npos : comma - start);
+    item = platform::trim(item, kAddressBlanks);
     if (!item.empty()) items.emplace_back(item);
     if (comma == std::wstring_view::npos) break;
     start = comma + 1;
@@ -54,14 +48,14 @@ std::vector<std::wstring> configuredDevices(const std::wstring& commonDirectory)
   ini.setINIFileName(commonDirectory + L"devices.ini");
   std::vector<std::wstring> items;
   for (const std::wstring& value : ini.getKeyValue(L"Devices")) {
-    std::wstring_view item = trimmed(value);
+    std::wstring_view item = platform::trim(value, kAddressBlanks);
     if (!item.empty()) items.emplace_back(item);
   }
   return items;
 }
 
 std::optional<ScanRange> parseScanRange(std::wstring_view text) {
-  text = trimmed(text);
+  text = platform::trim(text, kAddressBlanks);
   size_t slash = text.find(L'/');
   if (slash == std::wstring_view::npos) return std::nullopt;
   std::string address = platform::toUtf8(text.substr(0, slash));

@@ -11,12 +11,11 @@
 #include <thread>
 
 #include "JEXComm/Protocol.h"
+#include "platform/Trim.h"
 
 namespace jexcomm {
 
 namespace {
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -70,8 +69,7 @@ std::string Endpoint::addressText() const {
 std::string Endpoint::text() const { return addressText() + ":" + std::to_string(port); }
 
 std::optional<HostPort> parseHostPort(std::wstring_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = platform::trim(text, kAddressBlanks);
   if (startsWithNoCase(text, L"http://")) {
     text.remove_prefix(7);
   } else if (startsWithNoCase(text, L"https://")) {

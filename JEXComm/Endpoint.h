@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Updater/ipAddressObject.h"
+
 namespace jexcomm {
 
 struct Endpoint {

@@ -7,30 +7,18 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/OwnedFd.h"
+
 namespace jexcomm {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Deadline after(std::chrono::milliseconds wait) { return std::chrono::steady_clock::now() + wait; }
 
 }  // namespace
 
 int sendFileTo(DeviceLink& link, const std::string& path, const Timeouts& timeouts, FileResult& result) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return errno;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return errno;

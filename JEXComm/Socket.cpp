@@ -10,33 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <vector>
 
 namespace jexcomm {
 
-Socket::~Socket() { close(); }
-
-Socket::Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void Socket::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void Socket::close() { fd_.close(); }
 
 int Socket::waitFor(short events, Deadline deadline) const {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return ETIMEDOUT;
-    pollfd p{fd_, events, 0};
+    pollfd p{fd_.get(), events, 0};
     // Round up, so a wait never ends a little before its deadline and spins.
     int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 60000)));
     if (ready < 0 && errno == EINTR) continue;
@@ -47,16 +31,16 @@ int Socket::waitFor(short events, Deadline deadline) const {
 
 int Socket::connect(const Endpoint& endpoint, Deadline deadline) {
   close();
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return errno;
+  fd_ = platform::OwnedFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd_.valid()) return errno;
   int on = 1;
   // Requests and replies are small and wait for each other: send them at once.
-  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(fd_.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   sockaddr_in where{};
   where.sin_family = AF_INET;
   where.sin_port = htons(endpoint.port);
   where.sin_addr.s_addr = htonl(endpoint.address);
-  if (::connect(fd_, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) return 0;
+  if (::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) return 0;
   if (errno != EINPROGRESS) {
     int error = errno;
     close();
@@ -65,21 +49,21 @@ int Socket::connect(const Endpoint& endpoint, Deadline deadline) {
   int error = waitFor(POLLOUT, deadline);
   if (error == 0) {
     socklen_t length = sizeof error;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    if (::getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
   }
   if (error != 0) close();
   return error;
 }
 
 int Socket::send(std::span<const iovec> pieces, Deadline deadline) {
-  if (fd_ < 0) return ENOTCONN;
+  if (!fd_.valid()) return ENOTCONN;
   std::vector<iovec> left(pieces.begin(), pieces.end());
   size_t first = 0;
   while (first < left.size()) {
     msghdr message{};
     message.msg_iov = left.data() + first;
     message.msg_iovlen = left.size() - first;
-    ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+    ssize_t sent = ::sendmsg(fd_.get(), &message, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
@@ -97,10 +81,10 @@ int Socket::send(std::span<const iovec> pieces, Deadline deadline) {
 }
 
 int Socket::receive(std::span<uint8_t> out, Deadline deadline) {
-  if (fd_ < 0) return ENOTCONN;
+  if (!fd_.valid()) return ENOTCONN;
   size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = ::recv(fd_, out.data() + done, out.size() - done, 0);
+    ssize_t n = ::recv(fd_.get(), out.data() + done, out.size() - done, 0);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -114,8 +98,8 @@ int Socket::receive(std::span<uint8_t> out, Deadline deadline) {
 }
 
 bool Socket::isStale() const {
-  if (fd_ < 0) return true;
-  pollfd p{fd_, POLLIN, 0};
+  if (!fd_.valid()) return true;
+  pollfd p{fd_.get(), POLLIN, 0};
   int ready = ::poll(&p, 1, 0);
   // Readable while idle: end of stream, an error, or bytes that answer nothing.
   return ready != 0;

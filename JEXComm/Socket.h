@@ -9,6 +9,7 @@
 #include <span>
 
 #include "JEXComm/Endpoint.h"
+#include "platform/OwnedFd.h"
 
 namespace jexcomm {
 
@@ -17,15 +18,10 @@ using Deadline = std::chrono::steady_clock::time_point;
 class Socket {
  public:
   Socket() = default;
-  ~Socket();
-  Socket(Socket&& other) noexcept;
-  Socket& operator=(Socket&& other) noexcept;
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
 
   // 0, or the errno value that stopped it (ETIMEDOUT when the deadline passed).
   int connect(const Endpoint& endpoint, Deadline deadline);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   void close();
 
   // Sends every byte of the pieces, in order. 0 or an errno value.
@@ -40,7 +36,7 @@ class Socket {
  private:
   int waitFor(short events, Deadline deadline) const;
 
-  int fd_ = -1;
+  platform::OwnedFd fd_;
 };
 
 }  // namespace jexcomm

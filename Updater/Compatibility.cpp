@@ -10,16 +10,10 @@
 #include "Updater/ISDUpdater.h"
 #include "Updater/PackageConfig.h"
 #include "Updater/UpdaterTrace.h"
+#include "platform/Trim.h"
 
 namespace {
 
-
-std::wstring withoutEndBlanks(const std::wstring& text) {
-  const wchar_t* blanks = L" \t\r\n";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::wstring::npos) return L"";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // The target judges an address by what answered there; only the check knows whether that is a
 // printer the package fits. A device the target found at a typed address is named by that
@@ -29,7 +23,7 @@ void setAddressStatus(IpAddressArray* addresses, const JEXDevice& device, int32_
   if (addresses == nullptr || device.getType() != device_type::kNetworkAddress) return;
   for (ipAddressObject* entry : *addresses) {
     if (entry == nullptr) continue;
-    const std::wstring address = withoutEndBlanks(entry->address);
+    const std::wstring_view address = platform::trim(entry->address, kAddressBlanks);
     if (address == device.getName() || address == device.getPortName() || address == device.getIPAddress()) {
       entry->status = status;
     }

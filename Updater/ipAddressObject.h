@@ -5,6 +5,7 @@
 // not fit (an address_status; any value but the two failures means that a device was found).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace address_status {
@@ -12,6 +13,9 @@ inline constexpr int32_t kDeviceFound = 1;
 inline constexpr int32_t kNoPrinter = 2;     // no printer answered
 inline constexpr int32_t kWrongPrinter = 3;  // a printer answered that is not a compatible model
 }  // namespace address_status
+
+// The blanks ignored around an address, and around the items of a list of addresses.
+inline constexpr std::wstring_view kAddressBlanks = L" \t\r\n";
 
 struct ipAddressObject {
   std::wstring address;

@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/OwnedFd.h"
 
 namespace platform {
 
@@ -66,9 +69,9 @@ class ExecutableResources {
   void releasePages(const uint8_t* bytes, size_t size);
 
  private:
-  ExecutableResources(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ExecutableResources(OwnedFd fd, uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
-  int fd_;
+  OwnedFd fd_;
   uint64_t size_;
   std::vector<ResourceEntry> entries_;
   void* mapping_ = nullptr;

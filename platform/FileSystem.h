@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/OwnedFd.h"
+
 namespace platform {
 
 // 0 when something exists at the path (a link counts, it is not followed); ENOENT when its
@@ -37,7 +39,6 @@ std::wstring systemDriveRoot();
 class AppendFile {
  public:
   AppendFile() = default;
-  ~AppendFile();
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
@@ -48,10 +49,10 @@ class AppendFile {
   // Writes the bytes at the current end of the file in one call (EIO for a short write).
   int append(const char* data, size_t size);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 }  // namespace platform

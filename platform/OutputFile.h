@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/OwnedFd.h"
+
 namespace platform {
 
 class OutputFile {
  public:
   OutputFile() = default;
-  // Closes the file if still open.
-  ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -19,10 +19,11 @@ class OutputFile {
   int create(const std::wstring& path);
   // Writes all `size` bytes; from a mapping this is one system call in practice.
   int write(const void* data, size_t size);
+  // Closes the file now (it is closed anyway when the object goes).
   int close();
 
  private:
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 }  // namespace platform

@@ -86,22 +86,22 @@ std::string makeResourceIndex(uint64_t dataEnd, const std::vector<ResourceEntry>
 }
 
 std::unique_ptr<ExecutableResources> ExecutableResources::open(const std::wstring& path) {
-  int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  OwnedFd fd(::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return nullptr;
   struct stat status {};
-  const bool known = fstat(fd, &status) == 0;
+  const bool known = fstat(fd.get(), &status) == 0;
   if (!known || !S_ISREG(status.st_mode)) {
     const int error = known ? EINVAL : errno;
-    ::close(fd);
+    fd.close();  // first, so that its errno cannot replace the error
     setLastError(error);
     return nullptr;
   }
-  std::unique_ptr<ExecutableResources> file(new ExecutableResources(fd, uint64_t(status.st_size)));
+  std::unique_ptr<ExecutableResources> file(new ExecutableResources(std::move(fd), uint64_t(status.st_size)));
 
   const uint64_t tailSize =
       std::min<uint64_t>(file->size_, kResourceTrailerSize + uint64_t(kMaxResourceEntries) * kResourceEntrySize);
   std::vector<uint8_t> tail(tailSize);
-  if (pread(fd, tail.data(), tailSize, off_t(file->size_ - tailSize)) == ssize_t(tailSize)) {
+  if (pread(file->fd_.get(), tail.data(), tailSize, off_t(file->size_ - tailSize)) == ssize_t(tailSize)) {
     parseResourceIndex(tail.data(), tail.size(), file->size_, file->entries_);
   }
   return file;
@@ -113,7 +113,6 @@ std::wstring ExecutableResources::ownImagePath() { return L"/proc/self/exe"; }
 
 ExecutableResources::~ExecutableResources() {
   if (mapping_ != nullptr) munmap(mapping_, size_);
-  ::close(fd_);
 }
 
 const ResourceEntry* ExecutableResources::find(uint32_t id) const {
@@ -126,7 +125,7 @@ const ResourceEntry* ExecutableResources::find(uint32_t id) const {
 
 const uint8_t* ExecutableResources::data(const ResourceEntry& entry) {
   if (mapping_ == nullptr) {
-    void* mapping = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_, 0);
+    void* mapping = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd_.get(), 0);
     if (mapping == MAP_FAILED) return nullptr;
     mapping_ = mapping;
   }

@@ -124,8 +124,6 @@ int checkReadable(const std::wstring& path) {
 
 std::wstring systemDriveRoot() { return L"/"; }
 
-AppendFile::~AppendFile() { close(); }
-
 int AppendFile::open(const std::wstring& path, Mode mode, std::optional<uint32_t> permissions) {
   close();
   const NativePath narrow(path);
@@ -141,23 +139,20 @@ int AppendFile::open(const std::wstring& path, Mode mode, std::optional<uint32_t
     ::close(fd);
     return error;
   }
-  fd_ = fd;
+  fd_ = OwnedFd(fd);
   return 0;
 }
 
 int AppendFile::append(const char* data, size_t size) {
-  if (fd_ < 0) return EBADF;
+  if (!fd_.valid()) return EBADF;
   ssize_t written;
   do {
-    written = ::write(fd_, data, size);
+    written = ::write(fd_.get(), data, size);
   } while (written < 0 && errno == EINTR);
   if (written < 0) return errno;
   return static_cast<size_t>(written) == size ? 0 : EIO;
 }
 
-void AppendFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void AppendFile::close() { fd_.close(); }
 
 }  // namespace platform

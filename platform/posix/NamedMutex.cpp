@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/OwnedFd.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -40,12 +41,8 @@ struct LockState {
   // The thread that holds the mutex or is taking the lock file's lock; 0 when none.
   uint32_t owner = 0;
   uint32_t holds = 0;
-  // -1 for an unnamed mutex, and in a forked child until its first wait opens it afresh.
-  int fd = -1;
-
-  ~LockState() {
-    if (fd >= 0) ::close(fd);
-  }
+  // None for an unnamed mutex, and in a forked child until its first wait opens it afresh.
+  OwnedFd fd;
 };
 
 // Every live state of the process. Never destroyed: threads may still take or give up
@@ -99,7 +96,7 @@ HeldStates::~HeldStates() {
   for (const std::shared_ptr<LockState>& state : states) {
     std::lock_guard<std::mutex> lock(state->mutex);
     if (state->holds == 0) continue;
-    if (state->fd >= 0) unlockFile(state->fd);
+    if (state->fd.valid()) unlockFile(state->fd.get());
     state->holds = 0;
     state->owner = 0;
     state->released.notify_all();
@@ -132,10 +129,7 @@ void parentAfterFork() {
 void childAfterFork() {
   StateTable& states = table();
   for (const std::shared_ptr<LockState>& state : states.lockedForFork) {
-    if (state->fd >= 0) {
-      ::close(state->fd);  // the parent's lock, if any, stays the parent's
-      state->fd = -1;
-    }
+    state->fd.close();  // the parent's lock, if any, stays the parent's
     state->owner = 0;
     state->holds = 0;
     // The parent's waiters do not exist here; a fresh variable forgets them.
@@ -349,12 +343,12 @@ NamedMutex::WaitResult PosixNamedMutex::lockForClaimant(std::unique_lock<std::mu
   LockState& state = *state_;
   if (state.path.empty()) return WaitResult::Acquired;
   for (;;) {
-    if (state.fd < 0) {
-      state.fd = openLockFile(state.path, state.everyone);
-      if (state.fd < 0) return WaitResult::Failed;
+    if (!state.fd.valid()) {
+      state.fd = OwnedFd(openLockFile(state.path, state.everyone));
+      if (!state.fd.valid()) return WaitResult::Failed;
     }
     // Only the claimant touches the descriptor until it gives the claim up.
-    const int fd = state.fd;
+    const int fd = state.fd.get();
     lock.unlock();
     WaitResult result = lockFile(fd, infinite, startTick, milliseconds);
     int error = errno;
@@ -365,8 +359,7 @@ NamedMutex::WaitResult PosixNamedMutex::lockForClaimant(std::unique_lock<std::mu
       errno = error;
       return result;
     }
-    ::close(state.fd);
-    state.fd = -1;
+    state.fd.close();
   }
 }
 
@@ -382,7 +375,7 @@ bool PosixNamedMutex::release() {
     --state.holds;
     return true;
   }
-  if (state.fd >= 0 && !unlockFile(state.fd)) return false;
+  if (state.fd.valid() && !unlockFile(state.fd.get())) return false;
   state.holds = 0;
   state.owner = 0;
   std::erase(held.states, state_);
@@ -407,7 +400,7 @@ std::unique_ptr<NamedMutex> NamedMutex::open(const std::wstring& name, bool ever
     if (fd < 0) return nullptr;
     state->path = std::move(path);
     state->everyone = everyone;
-    state->fd = fd;
+    state->fd = OwnedFd(fd);
   }
   states.states.push_back(state);
   return std::make_unique<PosixNamedMutex>(std::move(state));

@@ -9,19 +9,17 @@
 
 namespace platform {
 
-OutputFile::~OutputFile() { close(); }
-
 int OutputFile::create(const std::wstring& path) {
-  close();
-  fd_ = ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700);
-  return fd_ >= 0 ? 0 : errno;
+  fd_.close();
+  fd_ = OwnedFd(::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0700));
+  return fd_.valid() ? 0 : errno;
 }
 
 int OutputFile::write(const void* data, size_t size) {
-  if (fd_ < 0) return EBADF;
+  if (!fd_.valid()) return EBADF;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t written = ::write(fd_, bytes, size);
+    ssize_t written = ::write(fd_.get(), bytes, size);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return errno;
     if (written == 0) return EIO;
@@ -31,11 +29,6 @@ int OutputFile::write(const void* data, size_t size) {
   return 0;
 }
 
-int OutputFile::close() {
-  if (fd_ < 0) return 0;
-  const int rc = ::close(fd_);
-  fd_ = -1;
-  return rc == 0 ? 0 : errno;
-}
+int OutputFile::close() { return fd_.close(); }
 
 }  // namespace platform

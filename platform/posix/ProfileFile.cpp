@@ -11,7 +11,9 @@
 #include <memory>
 #include <unordered_set>
 
+#include "platform/OwnedFd.h"
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace platform {
 namespace {
@@ -45,35 +47,27 @@ class MemorySource : public ByteSource {
 class FileSource : public ByteSource {
  public:
   // O_NONBLOCK so that a FIFO at the path cannot block the open; only regular files are read.
-  explicit FileSource(const std::wstring& path) {
-    fd_ = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  explicit FileSource(const std::wstring& path)
+      : fd_(::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     struct stat st;
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) close();
+    if (fd_.valid() && (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd_.close();
   }
-  ~FileSource() override { close(); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
 
   size_t read(char* into, size_t size) override {
-    if (fd_ < 0) return 0;
+    if (!fd_.valid()) return 0;
     ssize_t got;
     do {
-      got = ::read(fd_, into, size);
+      got = ::read(fd_.get(), into, size);
     } while (got < 0 && errno == EINTR);
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
   // A file that cannot go back reads as ended.
   void rewind() override {
-    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) close();
+    if (fd_.valid() && ::lseek(fd_.get(), 0, SEEK_SET) != 0) fd_.close();
   }
 
  private:
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 // Decodes the bytes into characters. A byte order mark names the encoding: UTF-8, UTF-16LE or
@@ -102,13 +96,12 @@ class CharReader {
   bool next(wchar_t& c) {
     ensure(4);
     if (available() == 0) return false;
-    if (encoding_ == Encoding::Utf8) {
-      nextUtf8(c);
-    } else if (encoding_ == Encoding::Windows1252) {
-      c = fromWindows1252(static_cast<unsigned char>(at(0)));
+    if (encoding_ == Encoding::Windows1252) {
+      c = fromWindows1252(static_cast<unsigned char>(buffer_[pos_]));
       ++pos_;
     } else {
-      c = nextUtf16();
+      const CodePointStep step = stepCodePoint();
+      c = step.valid ? static_cast<wchar_t>(step.codePoint) : kReplacement;
     }
     return true;
   }
@@ -119,7 +112,6 @@ class CharReader {
   static constexpr wchar_t kReplacement = 0xFFFD;
 
   size_t available() const { return end_ - pos_; }
-  uint32_t at(size_t i) const { return static_cast<uint8_t>(buffer_[pos_ + i]); }
   bool startsWith(std::string_view prefix) const {
     return available() >= prefix.size() && std::memcmp(buffer_.get() + pos_, prefix.data(), prefix.size()) == 0;
   }
@@ -139,75 +131,21 @@ class CharReader {
   // Reads the whole text once, then starts again from its first byte.
   bool isWellFormedUtf8() {
     bool wellFormed = true;
-    wchar_t c;
-    for (ensure(4); wellFormed && available() > 0; ensure(4)) wellFormed = nextUtf8(c);
+    for (ensure(4); wellFormed && available() > 0; ensure(4)) wellFormed = stepCodePoint().valid;
     source_.rewind();
     pos_ = end_ = 0;
     ended_ = false;
     return wellFormed;
   }
 
-  // False, with U+FFFD, for a sequence that does not decode.
-  bool nextUtf8(wchar_t& out) {
-    uint32_t b = at(0);
-    uint32_t c;
-    size_t length;
-    uint32_t smallest;
-    out = kReplacement;
-    if (b < 0x80) {
-      ++pos_;
-      out = static_cast<wchar_t>(b);
-      return true;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, length = 2, smallest = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, length = 3, smallest = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07, length = 4, smallest = 0x10000;
-    } else {
-      ++pos_;
-      return false;
-    }
-    if (available() < length) {
-      ++pos_;
-      return false;
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if ((at(k) & 0xC0) != 0x80) {
-        ++pos_;
-        return false;
-      }
-      c = (c << 6) | (at(k) & 0x3F);
-    }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      ++pos_;
-      return false;
-    }
-    pos_ += length;
-    out = static_cast<wchar_t>(c);
-    return true;
-  }
-
-  uint32_t unitAt(size_t i) const {
-    return encoding_ == Encoding::Utf16Be ? (at(i) << 8) | at(i + 1) : at(i) | (at(i + 1) << 8);
-  }
-
-  wchar_t nextUtf16() {
-    if (available() < 2) {  // an odd byte at the end
-      ++pos_;
-      return kReplacement;
-    }
-    uint32_t unit = unitAt(0);
-    pos_ += 2;
-    if (unit < 0xD800 || unit > 0xDFFF) return static_cast<wchar_t>(unit);
-    if (unit <= 0xDBFF && available() >= 2) {
-      uint32_t low = unitAt(0);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        pos_ += 2;
-        return static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-      }
-    }
-    return kReplacement;  // a surrogate without its partner
+  // Decodes the UTF-8 or UTF-16 code point at the read position and moves past it, or past the
+  // first byte or unit of a sequence that does not decode.
+  CodePointStep stepCodePoint() {
+    std::string_view buffered(buffer_.get() + pos_, available());
+    const ByteOrder order = encoding_ == Encoding::Utf16Be ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+    const CodePointStep step = encoding_ == Encoding::Utf8 ? stepUtf8(buffered, 0) : stepUtf16(buffered, 0, order);
+    pos_ += step.length;
+    return step;
   }
 
   ByteSource& source_;
@@ -219,13 +157,7 @@ class CharReader {
 };
 
 // Blanks as the Windows functions trim them; Ctrl-Z is the end-of-file mark of old DOS editors.
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\x1A'; }
-
-std::wstring_view trim(std::wstring_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+constexpr std::wstring_view kBlanks = L" \t\v\f\x1A";
 
 wchar_t foldCase(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -252,20 +184,20 @@ struct Line {
 
 Line classify(std::wstring_view text) {
   Line line;
-  text = trim(text);
+  text = trim(text, kBlanks);
   if (text.empty() || text.front() == L';') return line;
   if (text.front() == L'[') {
     // The name ends at the first ']', or at the end of the line when there is none.
     text.remove_prefix(1);
     line.kind = Line::Kind::Header;
-    line.name = trim(text.substr(0, text.find(L']')));
+    line.name = trim(text.substr(0, text.find(L']')), kBlanks);
     return line;
   }
   size_t equals = text.find(L'=');
   if (equals == std::wstring_view::npos) return line;
-  line.name = trim(text.substr(0, equals));  // may be empty: a key with the empty name
+  line.name = trim(text.substr(0, equals), kBlanks);  // may be empty: a key with the empty name
   line.kind = Line::Kind::Entry;
-  line.value = trim(text.substr(equals + 1));
+  line.value = trim(text.substr(equals + 1), kBlanks);
   if (line.value.size() >= 2 && (line.value.front() == L'"' || line.value.front() == L'\'') &&
       line.value.back() == line.value.front()) {
     line.value = line.value.substr(1, line.value.size() - 2);
@@ -387,9 +319,9 @@ uint32_t keyNames(ByteSource& source, std::wstring_view section, wchar_t* buffer
 
 uint32_t profileString(ByteSource& source, std::wstring_view section, const wchar_t* key,
                        std::wstring_view defaultValue, wchar_t* buffer, uint32_t size) {
-  section = trim(section);
+  section = trim(section, kBlanks);
   if (key == nullptr) return keyNames(source, section, buffer, size);
-  std::wstring_view wanted = trim(key);
+  std::wstring_view wanted = trim(key, kBlanks);
   bool inSection = false;
   bool found = false;
   uint32_t count = 0;
@@ -403,7 +335,7 @@ uint32_t profileString(ByteSource& source, std::wstring_view section, const wcha
     return !found;
   });
   if (found) return count;
-  while (!defaultValue.empty() && defaultValue.back() == L' ') defaultValue.remove_suffix(1);
+  defaultValue = trimBack(defaultValue, L" ");
   return copyValue(defaultValue, buffer, size);
 }
 

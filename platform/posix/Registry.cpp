@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/OwnedFd.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/posix/RegistryHive.h"
@@ -31,22 +32,6 @@ constexpr off_t kMaxHiveSize = 4 << 20;
 // HKEY_LOCAL_MACHINE is readable by every user and written by administrators.
 constexpr mode_t kNewHiveMode = 0644;
 constexpr mode_t kNewDirectoryMode = 0755;
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string directoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -91,14 +76,14 @@ int parseText(const std::string& path, const std::string& text, Hive& hive, std:
 
 // The whole of a file to import: the size limit of the hive holds for it too.
 int readFile(const std::string& path, std::string& text) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return errno;
   return readWhole(fd.get(), text);
 }
 
 // A missing hive, or a missing directory for it, reads as an empty hive.
 int loadHive(const std::string& path, Hive& hive, std::string* message) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return errno;
@@ -143,20 +128,20 @@ int writeAll(int fd, const std::string& text) {
 // Writes the text to a temporary file beside the hive and renames it over the hive.
 int replaceHive(const std::string& path, const std::string& text, mode_t mode) {
   std::string temporary = path + ".XXXXXX";
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  OwnedFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
   int rc = 0;
   if (::fchmod(fd.get(), mode) != 0) rc = errno;
   if (rc == 0) rc = writeAll(fd.get(), text);
   if (rc == 0 && ::fsync(fd.get()) != 0) rc = errno;
-  if (rc == 0 && ::close(fd.release()) != 0) rc = errno;
+  if (rc == 0) rc = fd.close();
   if (rc == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) rc = errno;
   if (rc != 0) {
     ::unlink(temporary.c_str());
     return rc;
   }
   // The rename is done and visible; syncing the directory only makes it survive a crash.
-  FileDescriptor directory(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  OwnedFd directory(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
   return 0;
 }
@@ -191,7 +176,7 @@ using HiveChange = std::function<int(Hive& hive, bool& changed)>;
 int modifyHive(const std::string& path, const HiveChange& change) {
   if (int rc = makeDirectories(directoryOf(path))) return rc;
   std::string lockPath = path + ".lock";
-  FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kNewHiveMode));
+  OwnedFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kNewHiveMode));
   if (lock.get() < 0) return errno;
   if (int rc = lockExclusively(lock.get())) return rc;
   removeLeftoverTemporaries(path);
@@ -200,7 +185,7 @@ int modifyHive(const std::string& path, const HiveChange& change) {
   // denied write, even where the directory would let a rename through.
   Hive hive;
   mode_t mode = kNewHiveMode;
-  FileDescriptor current(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  OwnedFd current(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (current.get() >= 0) {
     struct stat st {};
     if (::fstat(current.get(), &st) != 0) return errno;

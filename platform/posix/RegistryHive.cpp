@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/HexDigit.h"
 #include "platform/Text.h"
+#include "platform/Trim.h"
 
 namespace platform {
 namespace {
@@ -34,14 +36,9 @@ bool isScalarValue(wchar_t wc) {
   return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+constexpr std::string_view kBlanks = " \t";
+// A line's end may hold a CR as well, from a file with CR LF line ends.
+constexpr std::string_view kLineEndBlanks = " \t\r";
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -58,32 +55,11 @@ std::optional<uint32_t> parseHexNumber(std::string_view digits) {
   if (digits.empty() || digits.size() > 8) return std::nullopt;
   uint32_t value = 0;
   for (char c : digits) {
-    int d = hexDigit(c);
+    int d = hexDigitValue(c);
     if (d < 0) return std::nullopt;
     value = (value << 4) | static_cast<uint32_t>(d);
   }
   return value;
-}
-
-// The length of the well-formed UTF-8 sequence at `i`, or 0.
-size_t utf8SequenceLength(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  size_t length;
-  uint32_t c;
-  if (b >= 0xC2 && b <= 0xDF) { length = 2; c = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { length = 3; c = b & 0x0F; }
-  else if (b >= 0xF0 && b <= 0xF4) { length = 4; c = b & 0x07; }
-  else return 0;
-  if (i + length > s.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
 }
 
 // The text of a string value that can be written between quotes and reads back to the very
@@ -224,12 +200,12 @@ class HiveParser {
         lineNumber_ = line;
         return fail("a null character");
       }
-      size_t length = utf8SequenceLength(rest_, i);
-      if (length == 0) {
+      const CodePointStep step = stepUtf8(rest_, i);
+      if (!step.valid) {
         lineNumber_ = line;
         return fail("text that is not UTF-8");
       }
-      i += length;
+      i += step.length;
     }
     return true;
   }
@@ -247,9 +223,7 @@ class HiveParser {
       if (rest_.empty()) ended_ = true;
     }
     ++lineNumber_;
-    while (!line.empty() && (isBlank(line.front()))) line.remove_prefix(1);
-    while (!line.empty() && (isBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
-    line_ = line;
+    line_ = trimBack(trimFront(line, kBlanks), kLineEndBlanks);
     return true;
   }
 
@@ -293,11 +267,9 @@ class HiveParser {
     } else if (name.find('\n') != std::string::npos) {
       return fail("a value name cannot hold a line break");
     }
-    while (pos < line_.size() && isBlank(line_[pos])) ++pos;
-    if (pos == line_.size() || line_[pos] != '=') return fail("expected '=' after the value name");
-    ++pos;
-    while (pos < line_.size() && isBlank(line_[pos])) ++pos;
-    std::string_view data = line_.substr(pos);
+    std::string_view rest = trimFront(line_.substr(pos), kBlanks);
+    if (rest.empty() || rest.front() != '=') return fail("expected '=' after the value name");
+    std::string_view data = trimFront(rest.substr(1), kBlanks);
     std::wstring wideName = fromUtf8(name);
 
     if (data == "-") {
@@ -368,7 +340,7 @@ class HiveParser {
     enum class Expect { ByteOrEnd, CommaOrEnd, Byte } expect = Expect::ByteOrEnd;
     size_t pos = 0;
     for (;;) {
-      while (pos < segment.size() && isBlank(segment[pos])) ++pos;
+      pos = std::min(segment.find_first_not_of(kBlanks, pos), segment.size());
       if (pos == segment.size()) {
         if (expect == Expect::Byte) return fail("expected a hex byte after ','");
         return true;
@@ -388,8 +360,8 @@ class HiveParser {
       }
       size_t digits = 0;
       unsigned byte = 0;
-      while (pos < segment.size() && hexDigit(segment[pos]) >= 0) {
-        byte = (byte << 4) | static_cast<unsigned>(hexDigit(segment[pos]));
+      while (pos < segment.size() && hexDigitValue(segment[pos]) >= 0) {
+        byte = (byte << 4) | static_cast<unsigned>(hexDigitValue(segment[pos]));
         ++pos;
         if (++digits > 2) return fail("a hex byte has at most two digits");
       }

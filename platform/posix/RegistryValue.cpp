@@ -1,6 +1,10 @@
 // Registry values in the byte layout Windows uses: little-endian numbers, UTF-16LE strings.
 #include "platform/Registry.h"
 
+#include <string_view>
+
+#include "platform/Text.h"
+
 namespace platform {
 namespace {
 
@@ -39,19 +43,14 @@ RegValue RegValue::string(const std::wstring& text) {
 
 std::optional<std::wstring> RegValue::text() const {
   if (data.size() % 2 != 0) return std::nullopt;
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   std::wstring out;
-  for (size_t i = 0; i < data.size(); i += 2) {
-    uint32_t unit = data[i] | (data[i + 1] << 8);
-    if (unit == 0) break;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 3 >= data.size()) return std::nullopt;
-      uint32_t low = data[i + 2] | (data[i + 3] << 8);
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    }
-    out += static_cast<wchar_t>(unit);
+  for (size_t i = 0; i < bytes.size();) {
+    const CodePointStep step = stepUtf16(bytes, i, ByteOrder::LittleEndian);
+    if (!step.valid) return std::nullopt;
+    if (step.codePoint == 0) break;
+    out += static_cast<wchar_t>(step.codePoint);
+    i += step.length;
   }
   return out;
 }

@@ -18,14 +18,54 @@ constexpr wchar_t kWindows1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+bool isSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+CodePointStep invalid(size_t length) { return {false, 0, length}; }
+
 }  // namespace
+
+CodePointStep stepUtf8(std::string_view bytes, size_t at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  uint32_t c;
+  size_t length;
+  uint32_t smallest;
+  if (lead < 0x80) return {true, lead, 1};
+  if ((lead & 0xE0) == 0xC0) { c = lead & 0x1F; length = 2; smallest = 0x80; }
+  else if ((lead & 0xF0) == 0xE0) { c = lead & 0x0F; length = 3; smallest = 0x800; }
+  else if ((lead & 0xF8) == 0xF0) { c = lead & 0x07; length = 4; smallest = 0x10000; }
+  else return invalid(1);
+  if (length > bytes.size() - at) return invalid(1);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[at + k]);
+    if ((next & 0xC0) != 0x80) return invalid(1);
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < smallest || c > 0x10FFFF || isSurrogate(c)) return invalid(1);
+  return {true, c, length};
+}
+
+CodePointStep stepUtf16(std::string_view bytes, size_t at, ByteOrder order) {
+  auto unitAt = [&](size_t i) -> uint32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return order == ByteOrder::BigEndian ? (first << 8) | second : first | (second << 8);
+  };
+  const size_t left = bytes.size() - at;
+  if (left < 2) return invalid(1);
+  const uint32_t unit = unitAt(at);
+  if (!isSurrogate(unit)) return {true, unit, 2};
+  if (unit > 0xDBFF || left < 4) return invalid(2);
+  const uint32_t low = unitAt(at + 2);
+  if (low < 0xDC00 || low > 0xDFFF) return invalid(2);
+  return {true, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
+}
 
 std::string toUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c > 0x10FFFF || isSurrogate(c)) c = 0xFFFD;
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -48,31 +88,10 @@ std::string toUtf8(std::wstring_view text) {
 std::wstring fromUtf8(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    uint32_t c;
-    size_t len;
-    uint32_t min;
-    if (b < 0x80) { c = b; len = 1; min = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; min = 0x10000; }
-    else { out += L'\uFFFD'; ++i; continue; }
-    if (i + len > text.size()) { out += L'\uFFFD'; ++i; continue; }
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      auto cb = static_cast<unsigned char>(text[i + k]);
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    out += static_cast<wchar_t>(c);
-    i += len;
+  for (size_t i = 0; i < text.size();) {
+    const CodePointStep step = stepUtf8(text, i);
+    out += step.valid ? static_cast<wchar_t>(step.codePoint) : L'\uFFFD';
+    i += step.length;
   }
   return out;
 }
@@ -82,7 +101,7 @@ std::string toUtf16le(std::wstring_view text) {
   out.reserve(2 * text.size());
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c > 0x10FFFF || isSurrogate(c)) c = 0xFFFD;
     if (c >= 0x10000) {
       c -= 0x10000;
       appendUnit(out, 0xD800 | (c >> 10));
@@ -95,22 +114,12 @@ std::string toUtf16le(std::wstring_view text) {
 }
 
 size_t fromUtf16le(std::string_view bytes, std::wstring& out) {
-  auto unitAt = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  };
   size_t i = 0;
-  while (i + 2 <= bytes.size()) {
-    uint32_t unit = unitAt(i);
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      out += static_cast<wchar_t>(unit);
-      i += 2;
-      continue;
-    }
-    if (unit > 0xDBFF || i + 4 > bytes.size()) break;
-    uint32_t low = unitAt(i + 2);
-    if (low < 0xDC00 || low > 0xDFFF) break;
-    out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-    i += 4;
+  while (i < bytes.size()) {
+    const CodePointStep step = stepUtf16(bytes, i, ByteOrder::LittleEndian);
+    if (!step.valid) break;
+    out += static_cast<wchar_t>(step.codePoint);
+    i += step.length;
   }
   return i;
 }

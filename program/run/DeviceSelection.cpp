@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Common/JEXOptions.h"
 #include "Common/ResultCodes.h"
 #include "Updater/IUpdater.h"
+#include "platform/Trim.h"
 #include "program/gui/NetworkAddress.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/run/RunObserver.h"
@@ -31,14 +33,8 @@ class SearchResult {
   const DevicePointerArray empty_;
 };
 
-std::wstring trimmed(const std::wstring& text) {
-  const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; };
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && isBlank(text[first])) ++first;
-  while (last > first && isBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
+// The blanks of the C locale's isspace.
+constexpr std::wstring_view kBlanks = L" \t\n\v\f\r";
 
 // The first device, in list order, whose name, else port name, else address equals the entry.
 JEXDevice* findDevice(const DevicePointerArray& devices, const std::wstring& entry) {
@@ -74,7 +70,7 @@ void resolveCommandLineDevices(UpdateRun& run) {
   if (found.list() != nullptr) run.updater.enumerateCompatibleDevices(&run.options, found.list(), &addresses);
 
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::wstring entry = trimmed(entries[i]);
+    const std::wstring entry(platform::trim(entries[i], kBlanks));
     if (JEXDevice* device = findDevice(found.devices(), entry)) {
       int32_t error = 0;
       if (run.updater.isCompatibleDevice(&run.options, device, &error)) {

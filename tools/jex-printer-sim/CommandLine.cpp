@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "JEXComm/Protocol.h"
+#include "platform/HexDigit.h"
 
 namespace printersim {
 
@@ -20,10 +21,13 @@ constexpr const char* kDefaultFlash = "FSCN061511.01";
 
 bool parseHex16(const std::string& text, uint16_t& out) {
   if (text.empty() || text.size() > 4) return false;
+  uint16_t value = 0;
   for (char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    const int digit = platform::hexDigitValue(c);
+    if (digit < 0) return false;
+    value = static_cast<uint16_t>((value << 4) | digit);
   }
-  out = static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
+  out = value;
   return true;
 }
 

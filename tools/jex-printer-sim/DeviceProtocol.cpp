@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/HexDigit.h"
+
 namespace printersim {
 
 namespace {
@@ -23,13 +25,6 @@ Bytes frame(const Bytes& body) {
   out[3] = kFrameMarker;
   std::copy(body.begin(), body.end(), out.begin() + 4);
   return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -59,8 +54,8 @@ Bytes fromHex(const std::string& text) {
   if (text.size() % 2 != 0) return {};
   Bytes out;
   for (size_t i = 0; i < text.size(); i += 2) {
-    int hi = hexDigit(text[i]);
-    int lo = hexDigit(text[i + 1]);
+    int hi = platform::hexDigitValue(text[i]);
+    int lo = platform::hexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return {};
     out.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }

@@ -49,7 +49,6 @@ Server::Server(Printer& printer, std::string stateFile)
 
 Server::~Server() {
   for (auto& c : connections_) closeConnection(*c);
-  if (listener_ >= 0) ::close(listener_);
 }
 
 std::string Server::listen(const std::string& address, uint16_t port) {
@@ -59,7 +58,7 @@ std::string Server::listen(const std::string& address, uint16_t port) {
   if (!error.empty()) return error;
   sockaddr_in bound{};
   socklen_t length = sizeof bound;
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+  ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&bound), &length);
   port_ = ntohs(bound.sin_port);
   return "";
 }
@@ -80,7 +79,7 @@ std::string Server::bindListener() {
     ::close(fd);
     return error;
   }
-  listener_ = fd;
+  listener_ = platform::OwnedFd(fd);
   return "";
 }
 
@@ -103,11 +102,8 @@ void Server::syncPower() {
   bool up = power == Printer::Power::On || power == Printer::Power::Flashing;
   if (!up) {
     for (auto& c : connections_) closeConnection(*c);
-    if (listener_ >= 0) {
-      ::close(listener_);
-      listener_ = -1;
-    }
-  } else if (listener_ < 0) {
+    listener_.close();
+  } else if (!listener_.valid()) {
     // Fails only while someone else holds the port; the loop tries again shortly.
     bindListener();
   }
@@ -116,7 +112,7 @@ void Server::syncPower() {
 
 void Server::acceptConnections() {
   for (;;) {
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -268,7 +264,7 @@ int Server::run(const volatile sig_atomic_t& stop, const sigset_t& waitMask) {
     if (printer_.takeChanged()) saveState();
 
     fds.clear();
-    if (listener_ >= 0) fds.push_back({listener_, POLLIN, 0});
+    if (listener_.valid()) fds.push_back({listener_.get(), POLLIN, 0});
     for (auto& c : connections_) {
       short events = POLLIN;
       if (c->outOffset < c->out.size()) events |= POLLOUT;
@@ -278,7 +274,7 @@ int Server::run(const volatile sig_atomic_t& stop, const sigset_t& waitMask) {
     std::optional<timespec> timeout;
     Printer::Power power = printer_.power();
     bool wantListener = power == Printer::Power::On || power == Printer::Power::Flashing;
-    if (wantListener && listener_ < 0) {
+    if (wantListener && !listener_.valid()) {
       timeout = timespec{0, kRebindRetryMs * 1000000L};
     } else if (std::optional<double> next = printer_.nextEventAt()) {
       double wait = std::max(0.0, *next - now);
@@ -291,7 +287,7 @@ int Server::run(const volatile sig_atomic_t& stop, const sigset_t& waitMask) {
 
     size_t index = 0;
     bool listenerReady = false;
-    if (listener_ >= 0) listenerReady = (fds[index++].revents & POLLIN) != 0;
+    if (listener_.valid()) listenerReady = (fds[index++].revents & POLLIN) != 0;
     // Connections accepted below are not in `fds`; only the ones polled are looked at.
     size_t polled = connections_.size();
     for (size_t i = 0; i < polled; ++i, ++index) {
@@ -303,14 +299,11 @@ int Server::run(const volatile sig_atomic_t& stop, const sigset_t& waitMask) {
       Printer::Power now_power = printer_.power();
       if (now_power == Printer::Power::Restarting || now_power == Printer::Power::Off) break;
     }
-    if (listenerReady && listener_ >= 0) acceptConnections();
+    if (listenerReady && listener_.valid()) acceptConnections();
   }
   for (auto& c : connections_) closeConnection(*c);
   connections_.clear();
-  if (listener_ >= 0) {
-    ::close(listener_);
-    listener_ = -1;
-  }
+  listener_.close();
   printer_.takeChanged();
   saveState();
   return 0;

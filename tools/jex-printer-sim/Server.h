@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OwnedFd.h"
 #include "tools/jex-printer-sim/Printer.h"
 
 namespace printersim {
@@ -48,7 +49,7 @@ class Server {
   std::string stateFile_;
   std::string address_;
   uint16_t port_ = 0;
-  int listener_ = -1;
+  platform::OwnedFd listener_;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::vector<uint8_t> scratch_;  // for bytes that are read only to be dropped
 };
