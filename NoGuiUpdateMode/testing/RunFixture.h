@@ -1,23 +1,16 @@
 #pragma once
-// A whole run of the mode against the scripted updater, on a private machine (registry, temporary and
-// profile directories), with virtual time and the standard output captured.
+// A whole run of the mode against the scripted updater, with the standard output captured.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "Common/JEXOptions.h"
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
-#include "program/run/testing/FakeUpdater.h"
-#include "platform/Registry.h"
-#include "platform/fake/FakeClock.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/gui/testing/StdoutCapture.h"
-#include "program/testing/TestEnvironment.h"
+#include "program/run/testing/ScriptedUpdaterTest.h"
 
 namespace nogui_testing {
 
@@ -31,22 +24,8 @@ struct RunOutput {
   std::string text;
 };
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public run_testing::ScriptedUpdaterTest {
  protected:
-  RunFixture() {
-    const auto config = env.root() / "config.ini";
-    std::ofstream(config) << "[DeviceInfo]\nVendor=Talvern\nModelName=M612\nDriverModelName=Talvern Q300-R400 Series\n";
-    options.setCfgIniPath(config.wstring());
-  }
-
-  // The command line after the program path, e.g. {L"-m", L"2", L"-d", L"a,b"}.
-  void commandLine(std::vector<std::wstring> arguments) {
-    arguments.insert(arguments.begin(), L"jex");
-    std::vector<const wchar_t*> pointers;
-    for (const std::wstring& argument : arguments) pointers.push_back(argument.c_str());
-    ASSERT_EQ(options.parseCmdLine(static_cast<int32_t>(pointers.size()), pointers.data()), 0);
-  }
-
   RunOutput run(bool terminal = false) {
     gui_testing::StdoutCapture capture;
     nogui::Console console(terminal);
@@ -57,19 +36,6 @@ class RunFixture : public ::testing::Test {
     output.text = capture.text();
     return output;
   }
-
-  // The installed-version record, empty when there is none.
-  std::wstring installedVersion() const {
-    platform::RegValue value;
-    if (platform::Registry().queryValue(L"Software\\TalvernInkjet\\JEX", L"Talvern_Q300-R400_Series", value) != 0) return L"";
-    return value.text().value_or(L"?");
-  }
-
-  testing_env::TestEnvironment env;
-  platform::FakeClock clock;
-  platform::ScopedClock scopedClock{clock};
-  FakeUpdater updater;
-  JEXOptions options;
 };
 
 }  // namespace nogui_testing

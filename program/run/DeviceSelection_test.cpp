@@ -55,6 +55,7 @@ TEST_F(DeviceSelection, ResolvesEachEntryAndReportsWhatItFound) {
     updater.devices[2].incompatibleStatus = compatibility_status::kWrongModelAtAddress;
     updater.addressStatus = {{L"10.0.0.6", 1}, {L"10.0.0.8", 3}, {L"10.0.0.9", 1}};
     options.clearDeviceList();
+    options.getDeviceList().clear();
     observer.events.clear();
     run.problems = 0;
     commandLine({L"-m", L"3", L"-e", L"1", L"-d", c.entries});
