@@ -1,5 +1,7 @@
 #include "JEXComm/testing/SimulatorProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -100,6 +102,14 @@ int SimulatorProcess::stop() {
   }
   pid_ = -1;
   return status;
+}
+
+std::unique_ptr<SimulatorProcess> SimulatorProcess::startQuick(const std::string& listen, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--listen", listen, "--flash-seconds", "0.2", "--restart-seconds", "0.5"});
+  std::string error;
+  std::unique_ptr<SimulatorProcess> process = start(args, error);
+  EXPECT_TRUE(process) << error;
+  return process;
 }
 
 }  // namespace jexcomm::testing

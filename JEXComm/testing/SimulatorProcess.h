@@ -15,6 +15,10 @@ class SimulatorProcess {
   // `args` follow "serve" and name --listen. Null, with `error` set, when the simulator did not
   // start or did not report its address within a few seconds.
   static std::unique_ptr<SimulatorProcess> start(const std::vector<std::string>& args, std::string& error);
+  // A printer listening on `listen` that flashes in 0.2 s and restarts in half a second, so that
+  // whole updates take about a second; `args` add to or override that. Reports a failure to
+  // start as a test failure, and gives null then.
+  static std::unique_ptr<SimulatorProcess> startQuick(const std::string& listen, std::vector<std::string> args = {});
   ~SimulatorProcess();
   SimulatorProcess(const SimulatorProcess&) = delete;
   SimulatorProcess& operator=(const SimulatorProcess&) = delete;

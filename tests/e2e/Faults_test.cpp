@@ -83,11 +83,7 @@ class Faults : public ::testing::Test {
  protected:
   // A printer one release behind the package, restarting in half a second.
   std::unique_ptr<SimulatorProcess> printer(const std::string& listen, std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--listen", listen, "--flash-seconds", "0.2", "--restart-seconds", "0.5"});
-    std::string error;
-    std::unique_ptr<SimulatorProcess> process = SimulatorProcess::start(args, error);
-    EXPECT_TRUE(process) << error;
-    return process;
+    return SimulatorProcess::startQuick(listen, std::move(args));
   }
 
   ProgramRun update(const std::string& endpoint) {

@@ -74,11 +74,7 @@ class EndToEnd : public ::testing::Test {
   // A printer on `address` (port chosen by the system), one release behind the package unless
   // the arguments say otherwise.
   std::unique_ptr<SimulatorProcess> printer(const std::string& address, std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--listen", address + ":0", "--flash-seconds", "0.2", "--restart-seconds", "0.5"});
-    std::string error;
-    std::unique_ptr<SimulatorProcess> process = SimulatorProcess::start(args, error);
-    EXPECT_TRUE(process) << error;
-    return process;
+    return SimulatorProcess::startQuick(address + ":0", std::move(args));
   }
 
   struct Result {
