@@ -1,5 +1,7 @@
 #include "NoGuiUpdateMode/NoGuiUpdateMode.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Common/JEXOptions.h"
@@ -9,6 +11,8 @@
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
 #include "Updater/IUpdater.h"
+#include "platform/CommandLine.h"
+#include "platform/Text.h"
 #include "program/UpdaterLoading.h"
 
 NoGuiUpdateMode::NoGuiUpdateMode() {
@@ -22,6 +26,14 @@ NoGuiUpdateMode::~NoGuiUpdateMode() {
 
 int32_t NoGuiUpdateMode::initialize(JEXOptions* options) {
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::initialize(): "; });
+  std::wstring error;
+  const std::optional<nogui::ModeOptions> modeOptions = nogui::readModeOptions(platform::processArguments(), error);
+  if (!modeOptions) {
+    trace.logMessage(L"Invalid mode option: " + error);
+    std::fputs(platform::toUtf8(L"jex: " + nogui::printable(error) + L"\n").c_str(), stderr);
+    return result::kModeOptionsInvalid;
+  }
+  modeOptions_ = *modeOptions;
   nogui::Console console(nogui::Console::standardOutputIsTerminal());
   int32_t status = 0;
   updater_ = makeUpdater(options, &status);
