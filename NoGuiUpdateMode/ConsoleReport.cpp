@@ -1,5 +1,8 @@
 #include "NoGuiUpdateMode/ConsoleReport.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/Table.h"
 #include "Updater/IUpdater.h"
@@ -65,19 +68,33 @@ void ConsoleReport::statusLineWanted(const std::wstring& device, int32_t code) {
 }
 
 void ConsoleReport::deviceSkipped(const jexrun::PassDevice& device) {
-  announce(device, device.oldVersion);
-  console_.writeLine(L"  Skipped: already up to date.");
+  if (fleet_ != nullptr) {
+    fleet_->tell(device.shownName, L"Skipped: already up to date (" + versions(device.oldVersion) + L").");
+  } else {
+    announce(device, device.oldVersion);
+    console_.writeLine(L"  Skipped: already up to date.");
+  }
   outcomes_.push_back({device.shownName, versionText(device.oldVersion), versionText(device.oldVersion),
-                       L"Up to date, not updated"});
+                       L"Up to date, not updated", device.index});
 }
 
 void ConsoleReport::deviceStarting(const jexrun::PassDevice& device) {
+  if (fleet_ != nullptr) {
+    fleet_->started(device.index, device.shownName,
+                    L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) +
+                        L" started (" + versions(device.oldVersion) + L")");
+    return;
+  }
   announce(device, device.oldVersion);
   progress_ = std::make_unique<ProgressDisplay>(console_);
 }
 
-void ConsoleReport::deviceProgress(const jexrun::PassDevice&, int32_t percent) {
-  if (progress_ != nullptr) progress_->report(percent);
+void ConsoleReport::deviceProgress(const jexrun::PassDevice& device, int32_t percent) {
+  if (fleet_ != nullptr) {
+    fleet_->progress(device.index, percent);
+  } else if (progress_ != nullptr) {
+    progress_->report(percent);
+  }
 }
 
 jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
@@ -88,24 +105,31 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
     progress_.reset();
   }
   const Verdict verdict = verdictFor(end.result);
-  std::wstring line = std::wstring(L"  ") + verdict.line;
+  std::wstring line = verdict.line;
   if (end.result == result::kLastDeviceFailed && end.updateResult != result::kUpdateFailed) {
     line += L" (result " + std::to_wstring(end.updateResult) + L")";
   }
-  line += end.result == result::kSuccess ? L" in " + elapsedText(elapsed) : L" (after " + elapsedText(elapsed) + L")";
-  console_.writeLine(line + L".");
+  const auto withTime = [&](uint32_t ms) {
+    return line + (end.result == result::kSuccess ? L" in " + elapsedText(ms) : L" (after " + elapsedText(ms) + L")") + L".";
+  };
+  if (fleet_ != nullptr) {
+    // The time is known once the display lets the device go; the line is told with it.
+    elapsed = fleet_->finished(device.index, [&](uint32_t ms) { return withTime(ms); });
+  } else {
+    console_.writeLine(L"  " + withTime(elapsed));
+  }
   // Nothing was sent to a device whose revision was refused or that did not answer.
   const std::wstring newVersion = end.result == result::kSuccess            ? versionText(packageVersion_)
                                   : end.result == result::kLastDeviceFailed ? L"not confirmed"
                                                                             : versionText(device.oldVersion);
-  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion, verdict.outcome});
+  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion, verdict.outcome, device.index});
   return jexrun::PassControl::kContinue;
 }
 
 void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
     outcomes_.push_back({jexrun::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),
-                         L"Not attempted (interrupted)"});
+                         L"Not attempted (interrupted)", std::numeric_limits<int32_t>::max()});
   }
   const size_t left = notAttempted.size();
   console_.writeLine(L"Stopped after the interrupt: " + std::to_wstring(left) +
@@ -114,16 +138,20 @@ void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
 
 void ConsoleReport::printSummary() {
   if (outcomes_.empty()) return;
+  std::stable_sort(outcomes_.begin(), outcomes_.end(), [](const Outcome& a, const Outcome& b) { return a.order < b.order; });
   std::vector<TableRow> rows;
   for (const Outcome& o : outcomes_) rows.push_back({o.device, o.oldVersion, o.newVersion, o.outcome});
   console_.writeLine(L"Summary:");
   printTable(console_, {L"Device", L"Old version", L"New version", L"Outcome"}, rows);
 }
 
+std::wstring ConsoleReport::versions(const std::wstring& version) const {
+  return L"firmware " + versionText(version) + L", package " + versionText(packageVersion_);
+}
+
 void ConsoleReport::announce(const jexrun::PassDevice& device, const std::wstring& version) {
   console_.writeLine(L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) + L": " +
-                     device.shownName + L" (firmware " + versionText(version) + L", package " +
-                     versionText(packageVersion_) + L")");
+                     device.shownName + L" (" + versions(version) + L")");
 }
 
 }  // namespace nogui

@@ -58,5 +58,14 @@ int32_t NoGuiUpdateMode::executeUpdateMode(JEXOptions* options) {
   // The program never runs a mode whose initialize failed; without an updater there is no run.
   if (updater_ == nullptr) return result::kLibraryUnavailable;
   nogui::Console console(nogui::Console::standardOutputIsTerminal());
-  return nogui::runNonInteractive(*options, *updater_, console, messenger_.get());
+  nogui::RunSettings settings;
+  settings.mode = modeOptions_;
+  // Each further worker gets an updater of its own, loaded and initialised as the first one.
+  settings.moreUpdaters = [options]() -> std::unique_ptr<IUpdater> {
+    int32_t status = 0;
+    std::unique_ptr<IUpdater> updater(makeUpdater(options, &status));
+    if (updater == nullptr || status != 0 || updater->initialize(options) != 0) return nullptr;
+    return updater;
+  };
+  return nogui::runNonInteractive(*options, *updater_, console, messenger_.get(), settings);
 }

@@ -17,7 +17,8 @@
 
 namespace nogui {
 
-int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger) {
+int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
+                          const RunSettings& settings) {
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::executeUpdateMode(): "; });
   RunSignals signals(console.isTerminal());
   trace.logMessage(L"Beginning updates...");
@@ -26,7 +27,9 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   updater.getPackageVersionString(&options, packageVersion);
   console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
 
-  ConsoleReport report(console, messenger, packageVersion);
+  const bool parallel = settings.mode.parallel > 1;
+  FleetDisplay fleet(console);
+  ConsoleReport report(console, messenger, packageVersion, parallel ? &fleet : nullptr);
   jexrun::UpdateRun run{options, updater, report, trace};
   run.stopRequested = interruptRequested;
   const bool listOnly = options.getListFlag();
@@ -41,8 +44,12 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   if (listOnly) {
     listDevices(options, updater, console, packageVersion);
   } else {
-    jexrun::DirectDeviceUpdate update(run);
-    jexrun::runUpdatePass(run, update);
+    if (parallel) {
+      jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
+    } else {
+      jexrun::DirectDeviceUpdate update(run);
+      jexrun::runUpdatePass(run, update);
+    }
     trace.logMessage(L"Store version in registry");
     storeInstalledVersion(&options, packageVersion);
     report.printSummary();
