@@ -5,49 +5,13 @@
 
 #include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/Table.h"
+#include "NoGuiUpdateMode/Verdicts.h"
 #include "Updater/IUpdater.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 
 namespace nogui {
 
-namespace {
-
-std::wstring versionText(const std::wstring& version) { return version.empty() ? L"unknown" : version; }
-
-std::wstring notFoundText(int32_t code) {
-  switch (code) {
-    case address_status::kNoPrinter: return L"no printer answers at this address";
-    case address_status::kWrongPrinter: return L"the printer at this address is not a model that this package fits";
-    case status_code::kNoSuchName: return L"no device of this name was found";
-    default: return L"no device was found (status " + std::to_wstring(code) + L")";
-  }
-}
-
-std::wstring unfitText(int32_t status) {
-  switch (status) {
-    case compatibility_status::kNoAnswerAtAddress:
-    case compatibility_status::kNoAnswer: return L"the device does not answer";
-    default: return L"the device is not a model that this package fits";
-  }
-}
-
-struct Verdict {
-  const wchar_t* line;     // before the elapsed time
-  const wchar_t* outcome;  // the summary's column
-};
-
-Verdict verdictFor(int32_t deviceResult) {
-  switch (deviceResult) {
-    case result::kSuccess: return {L"Updated", L"Updated"};
-    case result::kRevisionMismatch:
-      return {L"Not updated: the device's revision does not accept this package; nothing was sent", L"Revision not accepted"};
-    case result::kCommunicationError: return {L"Not updated: the device did not answer; nothing was sent", L"No answer"};
-    default: return {L"Failed: the update did not complete", L"Failed"};
-  }
-}
-
-}  // namespace
 
 void ConsoleReport::searchStarted(bool forEntries) {
   console_.writeLine(forEntries ? L"Looking for the devices named on the command line..." : L"Looking for compatible devices...");
@@ -104,11 +68,8 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
     elapsed = progress_->elapsedMs();
     progress_.reset();
   }
-  const Verdict verdict = verdictFor(end.result);
-  std::wstring line = verdict.line;
-  if (end.result == result::kLastDeviceFailed && end.updateResult != result::kUpdateFailed) {
-    line += L" (result " + std::to_wstring(end.updateResult) + L")";
-  }
+  const Verdict verdict = verdictFor(end);
+  const std::wstring& line = verdict.line;
   const auto withTime = [&](uint32_t ms) {
     return line + (end.result == result::kSuccess ? L" in " + elapsedText(ms) : L" (after " + elapsedText(ms) + L")") + L".";
   };

@@ -28,25 +28,30 @@ int32_t NoGuiUpdateMode::initialize(JEXOptions* options) {
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::initialize(): "; });
   std::wstring error;
   const std::optional<nogui::ModeOptions> modeOptions = nogui::readModeOptions(platform::processArguments(), error);
+  const auto toStandardError = [](const std::wstring& text) {
+    std::fputs(platform::toUtf8(nogui::printable(text) + L"\n").c_str(), stderr);
+  };
   if (!modeOptions) {
     trace.logMessage(L"Invalid mode option: " + error);
-    std::fputs(platform::toUtf8(L"jex: " + nogui::printable(error) + L"\n").c_str(), stderr);
+    toStandardError(L"jex: " + error);
     return result::kModeOptionsInvalid;
   }
   modeOptions_ = *modeOptions;
   nogui::Console console(nogui::Console::standardOutputIsTerminal());
+  // The standard output of "-o json" carries JSON lines only.
+  const auto tell = [&](const std::wstring& text) { modeOptions_.json ? toStandardError(text) : console.writeLine(text); };
   int32_t status = 0;
   updater_ = makeUpdater(options, &status);
   if (updater_ == nullptr || status != 0) {
     trace.logMessage(L"Unable to make an Updater!");
-    console.writeLine(L"Error: the updater library could not be loaded from the package directory \"" +
+    tell(L"Error: the updater library could not be loaded from the package directory \"" +
                       options->getPackagePath() + L"\".");
     return status;
   }
   status = updater_->initialize(options);
   if (status != 0) {
     trace.logMessage(L"Unable to initialize the Updater!");
-    console.writeLine(L"Error: the updater could not load the communication library from \"" +
+    tell(L"Error: the updater could not load the communication library from \"" +
                       options->getCommonPath() + L"\".");
     return status;
   }

@@ -8,6 +8,7 @@
 #include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/ConsoleReport.h"
 #include "NoGuiUpdateMode/DeviceListing.h"
+#include "NoGuiUpdateMode/JsonReport.h"
 #include "NoGuiUpdateMode/RunSignals.h"
 #include "Updater/IUpdater.h"
 #include "program/InstalledVersion.h"
@@ -20,29 +21,43 @@ namespace nogui {
 int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
                           const RunSettings& settings) {
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::executeUpdateMode(): "; });
-  RunSignals signals(console.isTerminal());
+  const bool json = settings.mode.json;
+  RunSignals signals(console.isTerminal(), json);
   trace.logMessage(L"Beginning updates...");
   options.clearDeviceList();
   std::wstring packageVersion;
   updater.getPackageVersionString(&options, packageVersion);
-  console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
 
   const bool parallel = settings.mode.parallel > 1;
   FleetDisplay fleet(console);
-  ConsoleReport report(console, messenger, packageVersion, parallel ? &fleet : nullptr);
+  ConsoleReport consoleReport(console, messenger, packageVersion, parallel ? &fleet : nullptr);
+  JsonReport jsonReport(console, packageVersion);
+  jexrun::RunObserver& report = json ? static_cast<jexrun::RunObserver&>(jsonReport) : consoleReport;
+  if (json) {
+    jsonReport.runStarted(options, settings.mode);
+  } else {
+    console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
+  }
+
   jexrun::UpdateRun run{options, updater, report, trace};
   run.stopRequested = interruptRequested;
   const bool listOnly = options.getListFlag();
   if (!options.getDeviceList().empty()) {
     jexrun::resolveCommandLineDevices(run);
   } else if (!jexrun::addAllCompatibleDevices(run)) {
-    console.writeLine(L"No compatible device was found.");
     trace.logMessage(L"No compatible device found");
-    return listOnly ? result::kSuccess : result::kNameNotFound;
+    const int32_t nothingFound = listOnly ? result::kSuccess : result::kNameNotFound;
+    if (json) {
+      jsonReport.runEnded(nothingFound);
+    } else {
+      console.writeLine(L"No compatible device was found.");
+    }
+    return nothingFound;
   }
+  if (json) jsonReport.devicesFound(options);
 
   if (listOnly) {
-    listDevices(options, updater, console, packageVersion);
+    if (!json) listDevices(options, updater, console, packageVersion);
   } else {
     if (parallel) {
       jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
@@ -52,10 +67,11 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
     }
     trace.logMessage(L"Store version in registry");
     storeInstalledVersion(&options, packageVersion);
-    report.printSummary();
+    if (!json) consoleReport.printSummary();
   }
   trace.logMessage(L"Updates completed!");
   options.clearDeviceList();
+  if (json) jsonReport.runEnded(run.finalResult());
   return run.finalResult();
 }
 

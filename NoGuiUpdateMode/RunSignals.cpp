@@ -21,12 +21,13 @@ namespace {
 // Written by the handler: lock-free, so safe from a signal handler.
 std::atomic<int> interrupts{0};
 std::atomic<bool> startOnNewLine{false};
+std::atomic<int> noticeOutput{STDOUT_FILENO};
 struct sigaction previousInterrupt {};
 struct sigaction previousBrokenPipe {};
 
 void writeNotice(const char* text) {
-  if (startOnNewLine.load()) (void)!::write(STDOUT_FILENO, "\n", 1);
-  (void)!::write(STDOUT_FILENO, text, std::strlen(text));
+  if (startOnNewLine.load()) (void)!::write(noticeOutput.load(), "\n", 1);
+  (void)!::write(noticeOutput.load(), text, std::strlen(text));
 }
 
 void onInterrupt(int) {
@@ -48,9 +49,10 @@ void onInterrupt(int) {
 
 }  // namespace
 
-RunSignals::RunSignals(bool terminal) {
+RunSignals::RunSignals(bool terminal, bool toStandardError) {
   interrupts.store(0);
   startOnNewLine.store(terminal);
+  noticeOutput.store(toStandardError ? STDERR_FILENO : STDOUT_FILENO);
   ::sigaction(SIGINT, nullptr, &previousInterrupt);
   // A process started with interrupts ignored (a background job of a script) keeps ignoring them.
   if (previousInterrupt.sa_handler != SIG_IGN) {
