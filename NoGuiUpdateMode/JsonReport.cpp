@@ -1,28 +1,17 @@
 #include "NoGuiUpdateMode/JsonReport.h"
 
-#include "Common/CIniReader.h"
 #include "Common/JEXOptions.h"
 #include "Common/ResultCodes.h"
-#include "NoGuiUpdateMode/Timestamp.h"
 #include "NoGuiUpdateMode/Verdicts.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/WallClock.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 
 namespace nogui {
 
 namespace {
-
-std::wstring packageModel(JEXOptions& options) {
-  CIniReader config;
-  config.setINIFileName(options.getConfigIniPath());
-  for (const wchar_t* key : {L"DriverModelName", L"ModelName"}) {
-    const std::vector<std::wstring>& values = config.getKeyValue(key);
-    if (!values.empty()) return values.front();
-  }
-  return L"";
-}
 
 std::optional<std::wstring> known(const std::wstring& text) {
   if (text.empty()) return std::nullopt;
@@ -33,7 +22,7 @@ std::optional<std::wstring> known(const std::wstring& text) {
 
 JsonLine JsonReport::event(const char* name) const {
   JsonLine line;
-  line.text("event", platform::fromUtf8(name)).text("time", timestampNow());
+  line.text("event", platform::fromUtf8(name)).text("time", platform::utcTimestampNow());
   return line;
 }
 
@@ -43,7 +32,7 @@ JsonLine JsonReport::deviceEvent(const char* name, const std::wstring& device) c
 
 void JsonReport::emit(const JsonLine& line) { console_.writeLine(platform::fromUtf8(line.str())); }
 
-void JsonReport::runStarted(JEXOptions& options, const ModeOptions& mode) {
+void JsonReport::runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model) {
   JsonLine settings;
   settings.number("parallel", mode.parallel)
       .flag("force", options.getForceMode())
@@ -52,7 +41,7 @@ void JsonReport::runStarted(JEXOptions& options, const ModeOptions& mode) {
   std::wstring entries;
   for (const std::wstring& entry : options.getDeviceList()) entries += (entries.empty() ? L"" : L",") + entry;
   settings.text("devices", known(entries));
-  emit(event("run-start").text("package", known(packageVersion_)).text("model", known(packageModel(options))).object("options", settings));
+  emit(event("run-start").text("package", known(packageVersion_)).text("model", known(model)).object("options", settings));
 }
 
 void JsonReport::devicesFound(JEXOptions& options) {

@@ -1,6 +1,6 @@
 #pragma once
 // "-o json": the run as JSON lines on the standard output instead of the console text, one
-// object per event, each with "event", "time" (Timestamp.h) and, where one applies, "device".
+// object per event, each with "event", "time" (platform/WallClock.h) and, where one applies, "device".
 // The events and their fields are listed in the README. Status lines for scripts ("-e 1") are
 // not written: every skipped device and entry has its own event here.
 #include <cstdint>
@@ -23,7 +23,7 @@ class JsonReport final : public jexrun::RunObserver {
   JsonReport(Console& console, std::wstring packageVersion) : console_(console), packageVersion_(std::move(packageVersion)) {}
 
   // "run-start": the package, its model and the run's options.
-  void runStarted(JEXOptions& options, const ModeOptions& mode);
+  void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model);
   // "device-found": each device of the options record's list, before any update.
   void devicesFound(JEXOptions& options);
   // "run-end": the run's result, the process's exit code and how many devices ended how.

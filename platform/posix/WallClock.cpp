@@ -1,12 +1,12 @@
-#include "NoGuiUpdateMode/Timestamp.h"
+#include "platform/WallClock.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
-namespace nogui {
+namespace platform {
 
-std::wstring timestampNow() {
+std::wstring utcTimestampNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto milliseconds =
@@ -19,4 +19,4 @@ std::wstring timestampNow() {
   return text;
 }
 
-}  // namespace nogui
+}  // namespace platform
