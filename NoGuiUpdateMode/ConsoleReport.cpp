@@ -70,8 +70,11 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
   }
   const Verdict verdict = verdictFor(end);
   const std::wstring& line = verdict.line;
+  // The cause of a failure follows the time; the two other verdicts say theirs in the line.
+  const std::wstring cause = end.result == result::kLastDeviceFailed && !verdict.cause.empty() ? L": " + verdict.cause : L"";
   const auto withTime = [&](uint32_t ms) {
-    return line + (end.result == result::kSuccess ? L" in " + elapsedText(ms) : L" (after " + elapsedText(ms) + L")") + L".";
+    return line + (end.result == result::kSuccess ? L" in " + elapsedText(ms) : L" (after " + elapsedText(ms) + L")") +
+           cause + L".";
   };
   if (fleet_ != nullptr) {
     // The time is known once the display lets the device go; the line is told with it.
@@ -83,7 +86,8 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
   const std::wstring newVersion = end.result == result::kSuccess            ? versionText(packageVersion_)
                                   : end.result == result::kLastDeviceFailed ? L"not confirmed"
                                                                             : versionText(device.oldVersion);
-  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion, verdict.outcome, device.index});
+  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion,
+                       cause.empty() ? verdict.outcome : verdict.outcome + cause, device.index});
   return jexrun::PassControl::kContinue;
 }
 

@@ -77,7 +77,8 @@ void JsonReport::entryUnfit(const std::wstring& entry, const JEXDevice& device, 
            .text("oldVersion", known(device.getCurrVer()))
            .text("newVersion", known(device.getCurrVer()))
            .seconds("seconds", 0)
-           .text("error", unfitText(status)));
+           .text("error", unfitText(status))
+           .text("cause", unfitText(status)));
 }
 
 void JsonReport::entryNotFound(const std::wstring& entry, int32_t code) {
@@ -88,7 +89,8 @@ void JsonReport::entryNotFound(const std::wstring& entry, int32_t code) {
            .text("oldVersion", std::nullopt)
            .text("newVersion", std::nullopt)
            .seconds("seconds", 0)
-           .text("error", notFoundText(code)));
+           .text("error", notFoundText(code))
+           .text("cause", notFoundText(code)));
 }
 
 void JsonReport::deviceSkipped(const jexrun::PassDevice& device) {
@@ -99,7 +101,8 @@ void JsonReport::deviceSkipped(const jexrun::PassDevice& device) {
            .text("oldVersion", known(device.oldVersion))
            .text("newVersion", known(device.oldVersion))
            .seconds("seconds", 0)
-           .text("error", std::nullopt));
+           .text("error", std::nullopt)
+           .text("cause", std::nullopt));
 }
 
 void JsonReport::deviceStarting(const jexrun::PassDevice& device) {
@@ -136,7 +139,8 @@ jexrun::PassControl JsonReport::deviceFinished(const jexrun::PassDevice& device,
            .text("oldVersion", known(device.oldVersion))
            .text("newVersion", newVersion)
            .seconds("seconds", elapsed)
-           .text("error", updated ? std::nullopt : std::optional<std::wstring>(verdict.line)));
+           .text("error", updated ? std::nullopt : std::optional<std::wstring>(verdict.line))
+           .text("cause", known(verdict.cause)));
   return jexrun::PassControl::kContinue;
 }
 
@@ -149,7 +153,8 @@ void JsonReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
              .text("oldVersion", known(device.getCurrVer()))
              .text("newVersion", known(device.getCurrVer()))
              .seconds("seconds", 0)
-             .text("error", std::wstring(L"the run was interrupted before this device")));
+             .text("error", std::wstring(L"the run was interrupted before this device"))
+             .text("cause", std::wstring(L"interrupted")));
   }
 }
 

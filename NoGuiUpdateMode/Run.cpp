@@ -54,7 +54,7 @@ std::unique_ptr<jexhistory::HistoryRecorder> openHistory(const std::wstring& mod
   settings.packageVersion = packageVersion;
   settings.describe = [](const jexrun::DeviceUpdateEnd& end) {
     const Verdict verdict = verdictFor(end);
-    return std::make_pair(verdict.outcome, end.result == result::kSuccess ? std::wstring() : verdict.line);
+    return std::make_pair(verdict.outcome, verdict.cause);
   };
   settings.warn = [json, &console](const std::wstring& text) {
     if (json) {

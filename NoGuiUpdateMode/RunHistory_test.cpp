@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "Updater/UpdateCause.h"
 #include "program/history/UpdateHistory.h"
 
 namespace {
@@ -20,6 +21,8 @@ class RunHistory : public nogui_testing::RunFixture {
                        listedDevice(L"PRN2", L"10.0.0.4", L"M612_V061511_00"),
                        listedDevice(L"PRN3", L"10.0.0.3", L"M612_V061511_00")};
     updater.devices[1].updateResult = 9;
+    updater.devices[1].cause = update_cause::kOldVersion;
+    updater.devices[1].causeDetail = 4;
     updater.devices[2].packageNewer = false;
   }
 
@@ -48,7 +51,7 @@ TEST_F(RunHistory, OneRowPerAttemptWhateverTheNumberOfWorkers) {
   const std::vector<std::string> sequential = rows();
   EXPECT_EQ(sequential, (std::vector<std::string>{
                             "PRN1 0 Updated M612_V082511_00  jex -m 2 Talvern Q300-R400 Series",
-                            "PRN2 14 Failed  Failed: the update did not complete jex -m 2 Talvern Q300-R400 Series"}));
+                            "PRN2 14 Failed  still reports the old version after 4 tries jex -m 2 Talvern Q300-R400 Series"}));
   std::filesystem::remove(historyPath());
   EXPECT_EQ(run(false, parallel(3)).result, 16);
   std::vector<std::string> parallel = rows();
