@@ -91,6 +91,25 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
   return jexrun::PassControl::kContinue;
 }
 
+void ConsoleReport::lateCheckWaiting(size_t devices, uint32_t waitMs) {
+  console_.writeLine(std::wstring(devices == 1 ? L"1 device" : std::to_wstring(devices) + L" devices") +
+                     L" that did not confirm the update in time will be asked again in " + elapsedText(waitMs) + L".");
+}
+
+void ConsoleReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd&) {
+  const std::wstring text = L"Updated (confirmed late): now reports " + versionText(packageVersion_) + L".";
+  if (fleet_ != nullptr) {
+    fleet_->tell(device.shownName, text);
+  } else {
+    console_.writeLine(device.shownName + L": " + text);
+  }
+  for (Outcome& o : outcomes_) {
+    if (o.order != device.index) continue;
+    o.newVersion = versionText(packageVersion_);
+    o.outcome = L"Updated (confirmed late)";
+  }
+}
+
 void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
     outcomes_.push_back({jexrun::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),

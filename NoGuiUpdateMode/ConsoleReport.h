@@ -31,7 +31,11 @@ class ConsoleReport final : public jexrun::RunObserver {
   void deviceStarting(const jexrun::PassDevice& device) override;
   void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
+
+  // The devices that failed late are asked again after `waitMs`.
+  void lateCheckWaiting(size_t devices, uint32_t waitMs);
 
   // The table of every device and entry of the run, and how each ended; nothing when there is none.
   void printSummary();

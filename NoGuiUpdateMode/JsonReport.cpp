@@ -144,6 +144,19 @@ jexrun::PassControl JsonReport::deviceFinished(const jexrun::PassDevice& device,
   return jexrun::PassControl::kContinue;
 }
 
+void JsonReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+  ++counts_.updated;
+  --counts_.failed;
+  emit(deviceEvent("device-outcome", device.shownName)
+           .number("result", end.result)
+           .text("outcome", std::wstring(L"Updated (confirmed late)"))
+           .text("oldVersion", known(device.oldVersion))
+           .text("newVersion", known(packageVersion_))
+           .seconds("seconds", 0)
+           .text("error", std::nullopt)
+           .text("cause", std::nullopt));
+}
+
 void JsonReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
     ++counts_.notAttempted;

@@ -37,6 +37,7 @@ class JsonReport final : public jexrun::RunObserver {
   void deviceStarting(const jexrun::PassDevice& device) override;
   void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
 
  private:

@@ -22,6 +22,7 @@
 #include "program/InstalledVersion.h"
 #include "program/run/DeviceSelection.h"
 #include "program/run/DirectDeviceUpdate.h"
+#include "program/run/LateReturns.h"
 #include "program/run/ObserverFanOut.h"
 #include "program/run/UpdatePass.h"
 
@@ -114,12 +115,18 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   if (listOnly) {
     if (!json) listDevices(options, updater, console, packageVersion);
   } else {
+    jexrun::PassEnd passEnd;
     if (parallel) {
-      jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
+      passEnd = jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
     } else {
       jexrun::DirectDeviceUpdate update(run);
-      jexrun::runUpdatePass(run, update);
+      passEnd = jexrun::runUpdatePass(run, update);
     }
+    const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
+    if (!run.awaitingReturn.empty() && !json) {
+      consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace));
+    }
+    jexrun::confirmLateReturns(run, passEnd, grace);
     trace.logMessage(L"Store version in registry");
     storeInstalledVersion(&options, packageVersion);
     if (!json) consoleReport.printSummary();

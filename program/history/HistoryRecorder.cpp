@@ -36,8 +36,24 @@ jexrun::PassControl HistoryRecorder::deviceFinished(const jexrun::PassDevice& de
   attempt.program = settings_.program;
   started_.erase(device.index);
   std::wstring error;
-  if (!history_->record(attempt, error)) failed(L"written", error);
+  if (!history_->record(attempt, error)) {
+    failed(L"written", error);
+  } else if (end.result != 0) {
+    failures_[device.index] = attempt;
+  }
   return jexrun::PassControl::kContinue;
+}
+
+void HistoryRecorder::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+  auto found = failures_.find(device.index);
+  if (history_ == nullptr || found == failures_.end()) return;
+  Attempt& attempt = found->second;
+  attempt.result = end.result;
+  attempt.outcome = kConfirmedLateOutcome;
+  attempt.newVersion = settings_.packageVersion;
+  attempt.cause.clear();
+  std::wstring error;
+  if (!history_->revise(attempt, error)) failed(L"written", error);
 }
 
 }  // namespace jexhistory

@@ -12,6 +12,8 @@
 
 namespace jexhistory {
 
+inline constexpr wchar_t kConfirmedLateOutcome[] = L"Updated (confirmed late)";
+
 struct RecorderSettings {
   std::wstring program;  // e.g. "jex -m 2"
   std::wstring model;
@@ -34,6 +36,7 @@ class HistoryRecorder final : public jexrun::RunObserver {
   void deviceStarting(const jexrun::PassDevice& device) override;
   void deviceProgress(const jexrun::PassDevice&, int32_t) override {}
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>&) override {}
 
  private:
@@ -43,6 +46,8 @@ class HistoryRecorder final : public jexrun::RunObserver {
   RecorderSettings settings_;
   // The start time of each running device, by its index.
   std::map<int32_t, std::wstring> started_;
+  // The recorded failures, by the device's index: a late confirmation revises them.
+  std::map<int32_t, Attempt> failures_;
   bool warned_ = false;
 };
 

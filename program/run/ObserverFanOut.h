@@ -39,6 +39,9 @@ class ObserverFanOut final : public RunObserver {
     }
     return control;
   }
+  void deviceConfirmedLate(const PassDevice& device, const DeviceUpdateEnd& end) override {
+    for (RunObserver* o : observers_) o->deviceConfirmedLate(device, end);
+  }
   void passStopped(const std::vector<JEXDevice>& notAttempted) override {
     for (RunObserver* o : observers_) o->passStopped(notAttempted);
   }

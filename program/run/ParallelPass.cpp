@@ -39,6 +39,9 @@ class SerialObserver final : public RunObserver {
     locked([&] { control = observer_.deviceFinished(device, end); });
     return control;
   }
+  void deviceConfirmedLate(const PassDevice& device, const DeviceUpdateEnd& end) override {
+    locked([&] { observer_.deviceConfirmedLate(device, end); });
+  }
   void passStopped(const std::vector<JEXDevice>& notAttempted) override {
     locked([&] { observer_.passStopped(notAttempted); });
   }

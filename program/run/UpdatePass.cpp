@@ -6,6 +6,8 @@
 #include "Common/CmdLineOpts.h"
 #include "Common/JEXOptions.h"
 #include "Updater/IUpdater.h"
+#include "Updater/UpdateCause.h"
+#include "platform/Clock.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 #include "program/run/RunObserver.h"
@@ -56,6 +58,7 @@ DeviceTurn runDeviceTurn(UpdateRun& run, DeviceUpdate& update, int32_t index, in
   run.observer.deviceStarting(current);
   run.trace.logMessage(L"Begin updating device=" + name + L" list number=" + std::to_wstring(index));
   turn.end = update.run(current);
+  turn.endedTick = platform::clock().tickCount();
   if (turn.end.abandoned) {
     turn.kind = DeviceTurn::Kind::kAbandoned;
     return turn;
@@ -79,6 +82,9 @@ void countTurn(UpdateRun& run, const DeviceTurn& turn) {
     run.result = result::kAlreadyUpToDate;
   } else {
     run.result = turn.end.result;
+    if (turn.end.result == result::kLastDeviceFailed && update_cause::mayReturnLate(turn.end.cause)) {
+      run.awaitingReturn.push_back({turn.device, turn.end, turn.endedTick});
+    }
   }
 }
 

@@ -40,6 +40,8 @@ struct DeviceTurn {
   DeviceUpdateEnd end;
   // The observer ended the run after this device.
   bool endRun = false;
+  // The process clock's tick when the update ended.
+  uint32_t endedTick = 0;
 };
 
 // Device `index` of `count`: checked, updated through `update`, its status set in the options
@@ -47,7 +49,8 @@ struct DeviceTurn {
 // The run's result and problems are left to countTurn.
 DeviceTurn runDeviceTurn(UpdateRun& run, DeviceUpdate& update, int32_t index, int32_t count);
 
-// Makes a finished turn (kUpdateEnded or kSkipped) the run's last handled device.
+// Makes a finished turn (kUpdateEnded or kSkipped) the run's last handled device; a failure that
+// the device may still come back from joins run.awaitingReturn.
 void countTurn(UpdateRun& run, const DeviceTurn& turn);
 
 // Every device from `first` on is left out: told to the observer, the run's result is
