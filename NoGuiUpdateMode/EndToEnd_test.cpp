@@ -479,4 +479,20 @@ TEST_F(Fleet, AnInvalidModeOptionIsToldAndNothingIsTouched) {
   EXPECT_EQ(installedVersion(), "");
 }
 
+TEST_F(Fleet, AFirstCtrlCLetsTheRunningPrintersFinishAndStartsNoOther) {
+  auto first = printer("127.0.0.2", {"--state-file", stateFile("first.json"), "--flash-seconds", "1"});
+  auto second = printer("127.0.0.3", {"--state-file", stateFile("second.json"), "--flash-seconds", "1"});
+  auto third = printer("127.0.0.4", {"--state-file", stateFile("third.json")});
+  ASSERT_TRUE(first && second && third);
+  const InterruptedRun run(program_, {"-m", "2", "-p", "2", "-d", first->endpoint() + "," + second->endpoint() + "," + third->endpoint()},
+                           {"Device 2 of 3 started"});
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 4) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Stopped after the interrupt: 1 device was not attempted.\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("Device 3 of 3 started")));
+  EXPECT_THAT(state("first.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
+  EXPECT_THAT(state("second.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
+  EXPECT_THAT(state("third.json"), HasSubstr("\"aio\": \"M612_V061511_00\""));
+}
+
 }  // namespace
