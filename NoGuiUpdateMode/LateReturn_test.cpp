@@ -40,7 +40,7 @@ class LateReturn : public nogui_testing::RunFixture {
 
 TEST_F(LateReturn, ABackDeviceCountsAsUpdatedEverywhere) {
   fleet(true);
-  const nogui_testing::RunOutput output = run();
+  const nogui_testing::RunOutput output = run(false, parallel(1));
   EXPECT_EQ(output.result, 0);
   EXPECT_THAT(output.text, HasSubstr("  Failed: the update did not complete (after 0:00): did not come back within FlashTimeout (60 s).\n"
                                      "1 device that did not confirm the update in time will be asked again in 1:00.\n"
@@ -54,7 +54,7 @@ TEST_F(LateReturn, ABackDeviceCountsAsUpdatedEverywhere) {
   EXPECT_EQ(attempts[1].newVersion, L"M612_V082511_00");
   EXPECT_EQ(attempts[1].cause, L"");
 
-  nogui::RunSettings json;
+  nogui::RunSettings json = parallel(1);
   json.mode.json = true;
   json.mode.graceSeconds = 5;
   updater.devices[1].record.currVer = L"M612_V061511_00";
@@ -71,11 +71,18 @@ TEST_F(LateReturn, ABackDeviceCountsAsUpdatedEverywhere) {
 
 TEST_F(LateReturn, ADeviceStillNotBackKeepsItsFailure) {
   fleet(false);
-  const nogui_testing::RunOutput output = run();
+  const nogui_testing::RunOutput output = run(false, parallel(1));
   EXPECT_EQ(output.result, 14);
   EXPECT_THAT(output.text, ::testing::Not(HasSubstr("confirmed late")));
   EXPECT_THAT(output.text, HasSubstr("  PRN2    M612_V061511_00  not confirmed    Failed: did not come back within FlashTimeout (60 s)\n"));
   EXPECT_EQ(history()[1].outcome, L"Failed");
+}
+
+TEST_F(LateReturn, ARunWithoutTheFleetOptionsDoesNotAskAgain) {
+  fleet(true);
+  const nogui_testing::RunOutput output = run();
+  EXPECT_EQ(output.result, 14);
+  EXPECT_THAT(output.text, ::testing::Not(HasSubstr("asked again")));
 }
 
 }  // namespace

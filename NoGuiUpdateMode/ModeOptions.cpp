@@ -30,6 +30,7 @@ std::optional<ModeOptions> readModeOptions(const std::vector<std::wstring>& argu
       return std::nullopt;
     }
     const std::wstring& value = arguments[i + 1];
+    if (name != L"-o") options.checkLateReturns = true;
     if (name == L"-p") {
       const std::optional<int32_t> parallel = wholeNumber(value, 1, ModeOptions::kMaxParallel);
       if (!parallel) {

@@ -5,6 +5,8 @@
 //   -p N        update up to N devices at once (1 to 64; default 1, one after another)
 //   -o json     JSON lines on the standard output instead of the console text
 //   -g SECONDS  grace period before devices that failed late are asked again (default 60)
+// Devices that failed late are asked again only in runs that name -p or -g: a command line
+// without them runs exactly as before these options existed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,8 @@ struct ModeOptions {
   int32_t parallel = 1;
   bool json = false;
   int32_t graceSeconds = 60;
+  // -p or -g was given.
+  bool checkLateReturns = false;
 };
 
 // Reads `arguments` (element 0 the program path) in the program's grammar: every option takes

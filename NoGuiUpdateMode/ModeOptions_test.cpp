@@ -8,7 +8,7 @@ namespace {
 struct Case {
   std::vector<std::wstring> arguments;  // after the program path
   int32_t parallel, grace;
-  bool json;
+  bool json, checkLateReturns;
 };
 
 std::optional<nogui::ModeOptions> read(std::vector<std::wstring> arguments, std::wstring& error) {
@@ -18,13 +18,15 @@ std::optional<nogui::ModeOptions> read(std::vector<std::wstring> arguments, std:
 
 TEST(ModeOptions, ReadsItsOptionsAmongThoseOfTheProgram) {
   const Case cases[] = {
-      {{L"-m", L"2", L"-d", L"a,b"}, 1, 60, false},
-      {{L"-m", L"2", L"-p", L"16", L"-o", L"json", L"-g", L"5"}, 16, 5, true},
-      {{L"-p", L"1", L"-p", L"64", L"-g", L"0"}, 64, 0, false},
+      {{L"-m", L"2", L"-d", L"a,b"}, 1, 60, false, false},
+      {{L"-m", L"2", L"-p", L"16", L"-o", L"json", L"-g", L"5"}, 16, 5, true, true},
+      {{L"-p", L"1", L"-p", L"64", L"-g", L"0"}, 64, 0, false, true},
+      {{L"-p", L"1"}, 1, 60, false, true},
+      {{L"-o", L"json"}, 1, 60, true, false},
       // A value of another option is never read as an option.
-      {{L"-d", L"-p", L"-e", L"1"}, 1, 60, false},
+      {{L"-d", L"-p", L"-e", L"1"}, 1, 60, false, false},
       // Unknown options take their value with them, as the program's parser does.
-      {{L"-x", L"-p", L"-g", L"7"}, 1, 7, false},
+      {{L"-x", L"-p", L"-g", L"7"}, 1, 7, false, true},
   };
   for (const Case& c : cases) {
     std::wstring error;
@@ -33,6 +35,7 @@ TEST(ModeOptions, ReadsItsOptionsAmongThoseOfTheProgram) {
     EXPECT_EQ(options->parallel, c.parallel);
     EXPECT_EQ(options->graceSeconds, c.grace);
     EXPECT_EQ(options->json, c.json);
+    EXPECT_EQ(options->checkLateReturns, c.checkLateReturns);
   }
 }
 

@@ -122,11 +122,13 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
       jexrun::DirectDeviceUpdate update(run);
       passEnd = jexrun::runUpdatePass(run, update);
     }
-    const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
-    if (!run.awaitingReturn.empty() && !json) {
-      consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace));
+    if (settings.mode.checkLateReturns) {
+      const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
+      if (!run.awaitingReturn.empty() && !json) {
+        consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace));
+      }
+      jexrun::confirmLateReturns(run, passEnd, grace);
     }
-    jexrun::confirmLateReturns(run, passEnd, grace);
     trace.logMessage(L"Store version in registry");
     storeInstalledVersion(&options, packageVersion);
     if (!json) consoleReport.printSummary();

@@ -32,7 +32,8 @@ struct RunSettings {
 //           compatible device was found at all
 // `messenger` is null unless status lines for skipped devices were asked for ("-e 1").
 // With "-p N" above 1 up to N devices are updated at once; the result is the same as one after
-// another would give.
+// another would give. With "-p" or "-g" given, devices that failed late are asked again at the
+// end (program/run/LateReturns.h).
 int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
                           const RunSettings& settings = {});
 

@@ -51,6 +51,7 @@ class RunFixture : public ::testing::Test {
   nogui::RunSettings parallel(int32_t workers) {
     nogui::RunSettings settings;
     settings.mode.parallel = workers;
+    settings.mode.checkLateReturns = true;
     settings.moreUpdaters = [this] { return std::make_unique<FakeUpdater>(updater); };
     return settings;
   }

@@ -127,12 +127,9 @@ PassEnd runParallelPass(UpdateRun& run, int32_t workers, const UpdaterFactory& m
 
   Dispenser dispenser(run, count);
   std::vector<DeviceTurn> turns(static_cast<size_t>(count));
-  {
-    std::vector<std::jthread> threads;
-    for (UpdateRun& workerRun : workerRuns) {
-      threads.emplace_back([&] { work(workerRun, dispenser, turns, count); });
-    }
-  }
+  std::vector<std::thread> threads;
+  for (UpdateRun& workerRun : workerRuns) threads.emplace_back([&] { work(workerRun, dispenser, turns, count); });
+  for (std::thread& thread : threads) thread.join();
 
   for (int32_t i = 0; i < dispenser.firstNotTaken(); ++i) {
     const DeviceTurn& turn = turns[static_cast<size_t>(i)];
