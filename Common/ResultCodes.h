@@ -17,6 +17,8 @@ inline constexpr int32_t kExtractorTimedOut = 6;
 inline constexpr int32_t kNoLanguageLibrary = 3;
 // A library, its factory or its object is missing, or the app mode selects no update mode.
 inline constexpr int32_t kLibraryUnavailable = 7;
+// The non-interactive mode's own options (-p, -o, -g) are invalid: the mode does not start.
+inline constexpr int32_t kModeOptionsInvalid = 8;
 // One device's update sequence failed.
 inline constexpr int32_t kUpdateFailed = 9;
 inline constexpr int32_t kSprError = 11;

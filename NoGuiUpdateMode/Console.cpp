@@ -11,7 +11,28 @@ bool Console::standardOutputIsTerminal() { return platform::standardOutputIsTerm
 
 void Console::writeLine(const std::wstring& text) {
   endInPlace();
-  put(platform::toUtf8(printable(text)) + "\n");
+  put(eraseBlock() + platform::toUtf8(printable(text)) + "\n" + blockText());
+}
+
+void Console::drawBlock(const std::vector<std::wstring>& lines) {
+  if (!terminal_) return;
+  endInPlace();
+  const std::string erase = eraseBlock();
+  block_.clear();
+  for (const std::wstring& line : lines) block_.push_back(printable(line));
+  put(erase + blockText());
+}
+
+std::string Console::eraseBlock() const {
+  // Up to the block's first line, then clear to the end of the screen.
+  if (block_.empty()) return "";
+  return "\x1b[" + std::to_string(block_.size()) + "A\r\x1b[J";
+}
+
+std::string Console::blockText() const {
+  std::string text;
+  for (const std::wstring& line : block_) text += platform::toUtf8(line) + "\n";
+  return text;
 }
 
 void Console::drawInPlace(const std::wstring& text) {

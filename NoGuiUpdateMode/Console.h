@@ -5,6 +5,7 @@
 // its own and the output holds no control character at all.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nogui {
 
@@ -24,13 +25,21 @@ class Console {
   void drawInPlace(const std::wstring& text);
   // Ends a line drawn in place, if there is one.
   void endInPlace();
+  // On a terminal: replaces the block of lines kept below everything else (none erases it);
+  // every line written meanwhile goes above the block, which is drawn again under it. Each
+  // change is one write, so a line is never split by another. Elsewhere: does nothing.
+  void drawBlock(const std::vector<std::wstring>& lines);
 
  private:
   void put(const std::string& bytes);
+  // The bytes that take the block off the screen, and those that draw it.
+  std::string eraseBlock() const;
+  std::string blockText() const;
 
   bool terminal_;
   bool inPlace_ = false;
   size_t inPlaceWidth_ = 0;
+  std::vector<std::wstring> block_;
 };
 
 // `text` with every control character (C0, DEL, C1) replaced by "?": device names and versions

@@ -1,50 +1,17 @@
 #include "NoGuiUpdateMode/ConsoleReport.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/Table.h"
+#include "NoGuiUpdateMode/Verdicts.h"
 #include "Updater/IUpdater.h"
 #include "program/gui/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 
 namespace nogui {
 
-namespace {
-
-std::wstring versionText(const std::wstring& version) { return version.empty() ? L"unknown" : version; }
-
-std::wstring notFoundText(int32_t code) {
-  switch (code) {
-    case address_status::kNoPrinter: return L"no printer answers at this address";
-    case address_status::kWrongPrinter: return L"the printer at this address is not a model that this package fits";
-    case status_code::kNoSuchName: return L"no device of this name was found";
-    default: return L"no device was found (status " + std::to_wstring(code) + L")";
-  }
-}
-
-std::wstring unfitText(int32_t status) {
-  switch (status) {
-    case compatibility_status::kNoAnswerAtAddress:
-    case compatibility_status::kNoAnswer: return L"the device does not answer";
-    default: return L"the device is not a model that this package fits";
-  }
-}
-
-struct Verdict {
-  const wchar_t* line;     // before the elapsed time
-  const wchar_t* outcome;  // the summary's column
-};
-
-Verdict verdictFor(int32_t deviceResult) {
-  switch (deviceResult) {
-    case result::kSuccess: return {L"Updated", L"Updated"};
-    case result::kRevisionMismatch:
-      return {L"Not updated: the device's revision does not accept this package; nothing was sent", L"Revision not accepted"};
-    case result::kCommunicationError: return {L"Not updated: the device did not answer; nothing was sent", L"No answer"};
-    default: return {L"Failed: the update did not complete", L"Failed"};
-  }
-}
-
-}  // namespace
 
 void ConsoleReport::searchStarted(bool forEntries) {
   console_.writeLine(forEntries ? L"Looking for the devices named on the command line..." : L"Looking for compatible devices...");
@@ -65,19 +32,33 @@ void ConsoleReport::statusLineWanted(const std::wstring& device, int32_t code) {
 }
 
 void ConsoleReport::deviceSkipped(const jexrun::PassDevice& device) {
-  announce(device, device.oldVersion);
-  console_.writeLine(L"  Skipped: already up to date.");
+  if (fleet_ != nullptr) {
+    fleet_->tell(device.shownName, L"Skipped: already up to date (" + versions(device.oldVersion) + L").");
+  } else {
+    announce(device, device.oldVersion);
+    console_.writeLine(L"  Skipped: already up to date.");
+  }
   outcomes_.push_back({device.shownName, versionText(device.oldVersion), versionText(device.oldVersion),
-                       L"Up to date, not updated"});
+                       L"Up to date, not updated", device.index});
 }
 
 void ConsoleReport::deviceStarting(const jexrun::PassDevice& device) {
+  if (fleet_ != nullptr) {
+    fleet_->started(device.index, device.shownName,
+                    L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) +
+                        L" started (" + versions(device.oldVersion) + L")");
+    return;
+  }
   announce(device, device.oldVersion);
   progress_ = std::make_unique<ProgressDisplay>(console_);
 }
 
-void ConsoleReport::deviceProgress(const jexrun::PassDevice&, int32_t percent) {
-  if (progress_ != nullptr) progress_->report(percent);
+void ConsoleReport::deviceProgress(const jexrun::PassDevice& device, int32_t percent) {
+  if (fleet_ != nullptr) {
+    fleet_->progress(device.index, percent);
+  } else if (progress_ != nullptr) {
+    progress_->report(percent);
+  }
 }
 
 jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
@@ -87,25 +68,52 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
     elapsed = progress_->elapsedMs();
     progress_.reset();
   }
-  const Verdict verdict = verdictFor(end.result);
-  std::wstring line = std::wstring(L"  ") + verdict.line;
-  if (end.result == result::kLastDeviceFailed && end.updateResult != result::kUpdateFailed) {
-    line += L" (result " + std::to_wstring(end.updateResult) + L")";
+  const Verdict verdict = verdictFor(end);
+  const std::wstring& line = verdict.line;
+  // The cause of a failure follows the time; the two other verdicts say theirs in the line.
+  const std::wstring cause = end.result == result::kLastDeviceFailed && !verdict.cause.empty() ? L": " + verdict.cause : L"";
+  const auto withTime = [&](uint32_t ms) {
+    return line + (end.result == result::kSuccess ? L" in " + elapsedText(ms) : L" (after " + elapsedText(ms) + L")") +
+           cause + L".";
+  };
+  if (fleet_ != nullptr) {
+    // The time is known once the display lets the device go; the line is told with it.
+    elapsed = fleet_->finished(device.index, [&](uint32_t ms) { return withTime(ms); });
+  } else {
+    console_.writeLine(L"  " + withTime(elapsed));
   }
-  line += end.result == result::kSuccess ? L" in " + elapsedText(elapsed) : L" (after " + elapsedText(elapsed) + L")";
-  console_.writeLine(line + L".");
   // Nothing was sent to a device whose revision was refused or that did not answer.
   const std::wstring newVersion = end.result == result::kSuccess            ? versionText(packageVersion_)
                                   : end.result == result::kLastDeviceFailed ? L"not confirmed"
                                                                             : versionText(device.oldVersion);
-  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion, verdict.outcome});
+  outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion,
+                       cause.empty() ? verdict.outcome : verdict.outcome + cause, device.index});
   return jexrun::PassControl::kContinue;
+}
+
+void ConsoleReport::lateCheckWaiting(size_t devices, uint32_t waitMs) {
+  console_.writeLine(std::wstring(devices == 1 ? L"1 device" : std::to_wstring(devices) + L" devices") +
+                     L" that did not confirm the update in time will be asked again in " + elapsedText(waitMs) + L".");
+}
+
+void ConsoleReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd&) {
+  const std::wstring text = L"Updated (confirmed late): now reports " + versionText(packageVersion_) + L".";
+  if (fleet_ != nullptr) {
+    fleet_->tell(device.shownName, text);
+  } else {
+    console_.writeLine(device.shownName + L": " + text);
+  }
+  for (Outcome& o : outcomes_) {
+    if (o.order != device.index) continue;
+    o.newVersion = versionText(packageVersion_);
+    o.outcome = L"Updated (confirmed late)";
+  }
 }
 
 void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
     outcomes_.push_back({jexrun::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),
-                         L"Not attempted (interrupted)"});
+                         L"Not attempted (interrupted)", std::numeric_limits<int32_t>::max()});
   }
   const size_t left = notAttempted.size();
   console_.writeLine(L"Stopped after the interrupt: " + std::to_wstring(left) +
@@ -114,16 +122,20 @@ void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
 
 void ConsoleReport::printSummary() {
   if (outcomes_.empty()) return;
+  std::stable_sort(outcomes_.begin(), outcomes_.end(), [](const Outcome& a, const Outcome& b) { return a.order < b.order; });
   std::vector<TableRow> rows;
   for (const Outcome& o : outcomes_) rows.push_back({o.device, o.oldVersion, o.newVersion, o.outcome});
   console_.writeLine(L"Summary:");
   printTable(console_, {L"Device", L"Old version", L"New version", L"Outcome"}, rows);
 }
 
+std::wstring ConsoleReport::versions(const std::wstring& version) const {
+  return L"firmware " + versionText(version) + L", package " + versionText(packageVersion_);
+}
+
 void ConsoleReport::announce(const jexrun::PassDevice& device, const std::wstring& version) {
   console_.writeLine(L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) + L": " +
-                     device.shownName + L" (firmware " + versionText(version) + L", package " +
-                     versionText(packageVersion_) + L")");
+                     device.shownName + L" (" + versions(version) + L")");
 }
 
 }  // namespace nogui

@@ -1,12 +1,14 @@
 #pragma once
 // How the non-interactive mode shows a run: the run library's reports as console lines (device
 // headings, progress, outcomes), status lines for scripts through the status messenger, and the
-// summary table at the end.
+// summary table at the end. Devices updated one after another get a heading and a progress bar
+// each; devices updated at once share a FleetDisplay.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NoGuiUpdateMode/Console.h"
+#include "NoGuiUpdateMode/FleetDisplay.h"
 #include "NoGuiUpdateMode/ProgressDisplay.h"
 #include "program/run/RunObserver.h"
 
@@ -16,9 +18,10 @@ namespace nogui {
 
 class ConsoleReport final : public jexrun::RunObserver {
  public:
-  // `messenger`: null unless status lines were asked for ("-e 1").
-  ConsoleReport(Console& console, StatusMessenger* messenger, std::wstring packageVersion)
-      : console_(console), messenger_(messenger), packageVersion_(std::move(packageVersion)) {}
+  // `messenger`: null unless status lines were asked for ("-e 1"). `fleet`: null unless devices
+  // are updated at once.
+  ConsoleReport(Console& console, StatusMessenger* messenger, std::wstring packageVersion, FleetDisplay* fleet = nullptr)
+      : console_(console), messenger_(messenger), packageVersion_(std::move(packageVersion)), fleet_(fleet) {}
 
   void searchStarted(bool forEntries) override;
   void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
@@ -28,7 +31,11 @@ class ConsoleReport final : public jexrun::RunObserver {
   void deviceStarting(const jexrun::PassDevice& device) override;
   void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
+
+  // The devices that failed late are asked again after `waitMs`.
+  void lateCheckWaiting(size_t devices, uint32_t waitMs);
 
   // The table of every device and entry of the run, and how each ended; nothing when there is none.
   void printSummary();
@@ -39,13 +46,18 @@ class ConsoleReport final : public jexrun::RunObserver {
     std::wstring oldVersion;
     std::wstring newVersion;
     std::wstring outcome;
+    // Where the row goes: entries first, then the devices in list order (devices updated at
+    // once end in any order), then those not attempted.
+    int32_t order = -1;
   };
 
   void announce(const jexrun::PassDevice& device, const std::wstring& version);
+  std::wstring versions(const std::wstring& version) const;
 
   Console& console_;
   StatusMessenger* messenger_;
   std::wstring packageVersion_;
+  FleetDisplay* fleet_;
   std::unique_ptr<ProgressDisplay> progress_;
   std::vector<Outcome> outcomes_;
 };

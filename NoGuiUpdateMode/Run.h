@@ -4,12 +4,20 @@
 #include <cstdint>
 
 #include "NoGuiUpdateMode/Console.h"
+#include "NoGuiUpdateMode/ModeOptions.h"
+#include "program/run/ParallelPass.h"
 
 class IUpdater;
 class JEXOptions;
 class StatusMessenger;
 
 namespace nogui {
+
+struct RunSettings {
+  ModeOptions mode;
+  // With "-p" above 1: the updaters of the further workers.
+  jexrun::UpdaterFactory moreUpdaters;
+};
 
 // The whole of executeUpdateMode once the updater is ready. Results:
 //   0   every handled device ended well (or the devices were listed)
@@ -23,6 +31,10 @@ namespace nogui {
 //   24, 25  the last "-d" entry matched no device (24: a network address); 25 also when no
 //           compatible device was found at all
 // `messenger` is null unless status lines for skipped devices were asked for ("-e 1").
-int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger);
+// With "-p N" above 1 up to N devices are updated at once; the result is the same as one after
+// another would give. With "-p" or "-g" given, devices that failed late are asked again at the
+// end (program/run/LateReturns.h).
+int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
+                          const RunSettings& settings = {});
 
 }  // namespace nogui

@@ -11,8 +11,8 @@ const char kSecondInterruptNotice[] =
     "Second interrupt: stopping at once.\n"
     "A device that was being updated may need its update run again.\n";
 
-RunSignals::RunSignals(bool terminal) {
-  platform::beginInterruptHandling(kFirstInterruptNotice, kSecondInterruptNotice, terminal);
+RunSignals::RunSignals(bool terminal, bool toStandardError) {
+  platform::beginInterruptHandling(kFirstInterruptNotice, kSecondInterruptNotice, terminal, toStandardError);
 }
 
 RunSignals::~RunSignals() { platform::endInterruptHandling(); }

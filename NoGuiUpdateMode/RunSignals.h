@@ -12,7 +12,9 @@ namespace nogui {
 class RunSignals {
  public:
   // `terminal`: whether the notices start on a line of their own (a progress bar may be open).
-  explicit RunSignals(bool terminal);
+  // `toStandardError`: the notices go to the standard error, when the standard output carries
+  // machine-readable lines.
+  explicit RunSignals(bool terminal, bool toStandardError = false);
   ~RunSignals();
   RunSignals(const RunSignals&) = delete;
   RunSignals& operator=(const RunSignals&) = delete;

@@ -4,6 +4,7 @@
 
 #include "Common/JEXOptions.h"
 #include "Updater/NoComTarget.h"
+#include "Updater/UpdateCause.h"
 #include "Updater/UpdaterTrace.h"
 
 ISDUpdater::ISDUpdater() { UpdaterTrace trace(L"ISDUpdater::ISDUpdater(): "); }
@@ -45,6 +46,12 @@ void ISDUpdater::destroyDeviceList(DevicePointerArray** list) {
 
 void ISDUpdater::reserved(int32_t, int32_t) {}
 
-int32_t ISDUpdater::passThroughA(int32_t value) { return target().auxiliaryA(value); }
+int32_t ISDUpdater::passThroughA(int32_t value) {
+  if (value == update_cause::kLastUpdateCauseQuery) return lastCause_.load();
+  return target().auxiliaryA(value);
+}
 
-int32_t ISDUpdater::passThroughB(int32_t value) { return target().auxiliaryB(value); }
+int32_t ISDUpdater::passThroughB(int32_t value) {
+  if (value == update_cause::kLastUpdateCauseQuery) return lastCauseDetail_.load();
+  return target().auxiliaryB(value);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The updater object behind IUpdater. The device algorithms live beside it, one file each:
 // DeviceVersionQuery.cpp, PackageVersion.cpp, Compatibility.cpp and UpdateEngine.cpp.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -43,5 +44,9 @@ class ISDUpdater : public IUpdater {
   IComTarget& target();
 
   bool versionsMatch_ = false;
+  // Why the last update on this object ended as it did: answered through the pass-through slots
+  // (Updater/UpdateCause.h). Written by the thread that ran the update, read by any.
+  std::atomic<int32_t> lastCause_{0};
+  std::atomic<int32_t> lastCauseDetail_{0};
   IComTarget* comTarget_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "Updater/ISDUpdater.h"
 #include "Updater/PackageConfig.h"
 #include "Updater/RunClock.h"
+#include "Updater/UpdateCause.h"
 #include "Updater/UpdateSequence.h"
 #include "Updater/UpdaterTrace.h"
 
@@ -55,21 +56,25 @@ class UpdateRun {
   }
 
   int32_t run(bool skipSprCheck) {
-    if (!target_.verifyDevice(&device_)) return finish(kNoAnswer, L"Unable to verify device - Communication Error");
+    if (!target_.verifyDevice(&device_)) {
+      return finish(kNoAnswer, L"Unable to verify device - Communication Error", update_cause::kNoAnswer);
+    }
     if (!skipSprCheck) {
       const std::optional<bool> checkSpr = config_.switchValue(L"CheckSpr");
-      if (!checkSpr) return finish(kFailed, L"No value for CheckSpr in the package configuration");
+      if (!checkSpr) return finish(kFailed, L"No value for CheckSpr in the package configuration", update_cause::kConfiguration);
       if (*checkSpr) {
         const int32_t result = checkSprCode();
         if (result != kDone) return result;
       }
     }
     if (const std::optional<std::wstring> missing = readTimers()) {
-      return finish(kFailed, L"No value for " + *missing + L" in the package configuration");
+      return finish(kFailed, L"No value for " + *missing + L" in the package configuration", update_cause::kConfiguration);
     }
-    if (timers_.flashTimeout <= 0) return finish(kFailed, L"FlashTimeout must be greater than 0");
+    if (timers_.flashTimeout <= 0) return finish(kFailed, L"FlashTimeout must be greater than 0", update_cause::kConfiguration);
     tick();
-    if (sendCommand(target_, &device_, kStatusProbe).empty()) return finish(kFailed, L"Printer Busy - Update Failed!");
+    if (sendCommand(target_, &device_, kStatusProbe).empty()) {
+      return finish(kFailed, L"Printer Busy - Update Failed!", update_cause::kBusy);
+    }
 
     for (const std::wstring& step : config_.sectionKeys(L"UpdateSequence")) {
       const StepType type = stepTypeOf(step);
@@ -80,16 +85,28 @@ class UpdateRun {
       }
     }
 
-    if (waitForRestart()) {
+    finalRestartSeen_ = waitForRestart();
+    if (finalRestartSeen_) {
       trace_.message(L"Boot Timeout.");
       waitSeconds(timers_.bootTimeout);
     }
     return confirm();
   }
 
+  // Why the run ended as it did (UpdateCause.h), with its detail.
+  int32_t cause() const { return cause_; }
+  int32_t causeDetail() const { return causeDetail_; }
+
  private:
-  int32_t finish(int32_t result, const std::wstring& text) {
+  int32_t finish(int32_t result, const std::wstring& text, int32_t cause = update_cause::kUnknown, int32_t detail = 0) {
     trace_.message(text);
+    cause_ = cause;
+    causeDetail_ = detail;
+    // A firmware file that did not get through explains whatever failed after it.
+    if (result == kFailed && fileResult_ != 0) {
+      cause_ = update_cause::kFileNotSent;
+      causeDetail_ = fileResult_;
+    }
     return result;
   }
 
@@ -103,13 +120,13 @@ class UpdateRun {
     if (deviceRevision && packageRevision && *deviceRevision == *packageRevision) return kDone;
 
     const std::wstring secondReading = updater_.readDeviceVersion(options_, device_);
-    if (secondReading.empty()) return finish(kFailed, L"Unable to read the SPR code from the device");
+    if (secondReading.empty()) return finish(kFailed, L"Unable to read the SPR code from the device", update_cause::kNoAnswer);
     const std::wstring firstComponent = secondReading.substr(0, secondReading.find(L'|'));
     const std::wstring sprCode = upperCased(firstComponent.substr(0, firstComponent.find(L'-')));
     for (const std::wstring& accepted : config_.values(L"SprList")) {
       if (upperCased(accepted) == sprCode) return kDone;
     }
-    return finish(kRevisionMismatch, L"Revision Mismatch");
+    return finish(kRevisionMismatch, L"Revision Mismatch", update_cause::kRevisionRefused);
   }
 
   // The name of the first timing key without a value, or none when all four were read.
@@ -131,22 +148,27 @@ class UpdateRun {
     switch (type) {
       case StepType::Files:
         item = parseFilesOrExecItem(text);
-        target_.sendFile(&device_, options_.getPackagePath() + item.action);
+        // The confirmation decides whether flashing worked; a failed send only explains a failure.
+        if (const int32_t sent = target_.sendFile(&device_, options_.getPackagePath() + item.action); sent != 0) {
+          fileResult_ = sent;
+        }
         trace_.message(L"File Sent=" + item.action);
         break;
       case StepType::Exec:
         item = parseFilesOrExecItem(text);
-        if (execWaitsForRestart(item.action) && !waitForRestart()) return finish(kFailed, L"Device did not POR.");
+        if (execWaitsForRestart(item.action) && !waitForRestart()) {
+          return finish(kFailed, L"Device did not POR.", update_cause::kNoRestart, timers_.flashTimeout);
+        }
         break;
       case StepType::Cmds: {
         item = parseCmdsItem(text);
         const ReplyBytes reply = sendCommandEx(target_, &device_, item.action);
         trace_.message(L"Cmd Sent=" + item.action);
         if (examinesReply(item.expected)) {
-          if (reply.empty()) return finish(kFailed, L"No Response");
+          if (reply.empty()) return finish(kFailed, L"No Response", update_cause::kNoReply);
           const std::wstring replyText = hexText(reply);
           if (item.expected.find(replyText) == std::wstring::npos)
-            return finish(kFailed, L"Invalid Response=" + replyText);
+            return finish(kFailed, L"Invalid Response=" + replyText, update_cause::kWrongReply);
           tick();
         }
         break;
@@ -211,7 +233,9 @@ class UpdateRun {
 
   int32_t confirm() {
     const std::optional<bool> first = deviceTookPackage();
-    if (first) return *first ? finish(kDone, L"Update completed!") : finish(kFailed, L"Update Failed!");
+    if (first) {
+      return *first ? finish(kDone, L"Update completed!") : finish(kFailed, L"Update Failed!", update_cause::kNewerVersion);
+    }
     for (int32_t retry = 1; retry <= timers_.retries; ++retry) {
       trace_.message(L"Retry Timeout.");
       waitSeconds(timers_.retryTimeout);
@@ -219,7 +243,9 @@ class UpdateRun {
       if (again && *again) return finish(kDone, L"Update completed!");
       trace_.message(L"Unable to verify FW Version from the Device...Trying Again.");
     }
-    return finish(kFailed, L"Update Failed!");
+    // A device that was not seen back after its last restart may not have answered at all.
+    if (!finalRestartSeen_) return finish(kFailed, L"Update Failed!", update_cause::kNotBack, timers_.flashTimeout);
+    return finish(kFailed, L"Update Failed!", update_cause::kOldVersion, timers_.retries + 1);
   }
 
   ISDUpdater& updater_;
@@ -233,6 +259,10 @@ class UpdateRun {
   PackageConfig config_;
   JEXDevice device_;
   Timers timers_;
+  bool finalRestartSeen_ = false;
+  int32_t fileResult_ = 0;
+  int32_t cause_ = update_cause::kUnknown;
+  int32_t causeDetail_ = 0;
 };
 
 }  // namespace
@@ -240,5 +270,8 @@ class UpdateRun {
 int32_t ISDUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCallback progress, bool skipSprCheck) {
   UpdaterTrace trace(L"ISDUpdater::update(): ");
   UpdateRun run(*this, target(), *options, deviceIndex, progress, trace);
-  return run.run(skipSprCheck);
+  const int32_t result = run.run(skipSprCheck);
+  lastCause_ = run.cause();
+  lastCauseDetail_ = run.causeDetail();
+  return result;
 }

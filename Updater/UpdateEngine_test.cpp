@@ -6,6 +6,7 @@
 
 #include "Updater/DeviceCommands.h"
 #include "Updater/ISDUpdater.h"
+#include "Updater/UpdateCause.h"
 #include "Updater/fake/FakeComTarget.h"
 #include "Updater/fake/UpdaterTestSupport.h"
 
@@ -348,6 +349,48 @@ TEST_F(UpdateEngine, NoStepsGoesStraightToTheFinalWait) {
   EXPECT_EQ(update(), 0);
   EXPECT_THAT(messages(), ElementsAre("Waiting for device to POR...", "Device has PORed.", "Boot Timeout.",
                                       "Update completed!"));
+}
+
+TEST_F(UpdateEngine, TellsWhyTheLastUpdateEndedThroughThePassThroughSlots) {
+  using namespace update_cause;
+  const struct {
+    const char* what;
+    std::string sequence;
+    std::function<void()> arrange;
+    int32_t result, cause, detail;
+  } cases[] = {
+      {"confirmed", "01Files=flash.fls:0\n", [this] { restartsAfterFile(2, 4); }, 0, kUnknown, 0},
+      {"no answer", "01Files=flash.fls:0\n", [this] { device.away(0, 1'000'000); }, 13, kNoAnswer, 0},
+      {"busy", "01Files=flash.fls:0\n", [this] { device.reply(kStatusProbe, {}); }, 9, kBusy, 0},
+      {"never back", "01Files=flash.fls:0\n", [] {}, 9, kNotBack, 145},
+      {"old version", "01Files=flash.fls:0\n", [this] { restartsAfterFile(2, 4, kOld); }, 9, kOldVersion, 7},
+      {"newer version", "01Files=flash.fls:0\n", [this] { restartsAfterFile(2, 4, "M612_V123111_00"); }, 9,
+       kNewerVersion, 0},
+      {"no restart", "01Exec=POR_ALERT:0\n", [] {}, 9, kNoRestart, 145},
+      {"no reply", "01Cmds=1B2A:A5E0:0\n", [] {}, 9, kNoReply, 0},
+      {"wrong reply", "01Cmds=1B2A:A5E0:0\n", [this] { device.reply(L"1B2A", {0x01}); }, 9, kWrongReply, 0},
+      {"file refused", "01Files=flash.fls:0\n",
+       [this] {
+         target->sendFileResult = kSendFileRefused;
+         restartsAfterFile(2, 4, kOld);
+       },
+       9, kFileNotSent, kSendFileRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.writeConfig(packageConfig(c.sequence));
+    c.arrange();
+    EXPECT_EQ(update(), c.result);
+    EXPECT_EQ(updater.passThroughA(kLastUpdateCauseQuery), c.cause);
+    EXPECT_EQ(updater.passThroughB(kLastUpdateCauseQuery), c.detail);
+    // Every other value still reaches the communication targe
+    EXPECT_EQ(updater.passThroughA(3), target->auxiliaryA(3));
+    target->sendFileResult = 0;
+    target->onFileReceived = nullptr;
+    device = FakeDevice();
+    device.reply(kStatusProbe, bytesOf("ok"));
+    runs(kOld);
+  }
 }
 
 }  // namespace

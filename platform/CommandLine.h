@@ -10,4 +10,10 @@ namespace platform {
 
 std::vector<std::wstring> wideArguments(int argc, const char* const argv[]);
 
+// The argument vector that started this process (element 0 the program path), decoded as
+// wideArguments does, read from wherever the system keeps it: for a library that is handed
+// parsed settings only and needs arguments of its own. Empty when the system cannot give it.
+// Arguments that the process changed in its own memory afterwards are not seen.
+std::vector<std::wstring> processArguments();
+
 }  // namespace platform

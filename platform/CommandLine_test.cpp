@@ -22,5 +22,13 @@ TEST(CommandLine, DecodesWithTheUsersLocaleAndLeavesTheProcessLocaleAlone) {
   EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), "C");
 }
 
+TEST(CommandLine, TheProcessArgumentsAreThoseThatStartedIt) {
+  // What main received, before the test runner took its own flags out.
+  const std::vector<std::string> given = ::testing::internal::GetArgvs();
+  const std::vector<std::wstring> args = processArguments();
+  ASSERT_EQ(args.size(), given.size());
+  for (size_t i = 0; i < given.size(); ++i) EXPECT_EQ(args[i], std::wstring(given[i].begin(), given[i].end()));
+}
+
 }  // namespace
 }  // namespace platform

@@ -2,7 +2,8 @@
 // Ctrl-C while work runs that must not stop half-way (a device in the middle of a firmware
 // update). From beginInterruptHandling to endInterruptHandling:
 // - the first interrupt only sets a flag, which interruptRequested reports, and writes the first
-//   notice to the standard output at once;
+//   notice at once, to the standard output or, when asked, the standard error (when the
+//   standard output carries machine-readable lines);
 // - a second one writes the second notice and ends the process as the interrupt itself does
 //   (on Linux: killed by SIGINT, shell status 130);
 // - a closed standard output (a broken pipe) does not end the process: writes to it fail;
@@ -15,7 +16,8 @@
 // until it ends.
 namespace platform {
 
-void beginInterruptHandling(const char* firstNotice, const char* secondNotice, bool noticesOnNewLine);
+void beginInterruptHandling(const char* firstNotice, const char* secondNotice, bool noticesOnNewLine,
+                            bool noticesToStandardError = false);
 void endInterruptHandling();
 
 // True once an interrupt came since beginInterruptHandling.

@@ -26,13 +26,22 @@ struct RunOutput {
 
 class RunFixture : public run_testing::ScriptedUpdaterTest {
  protected:
-  RunOutput run(bool terminal = false) {
+  // Settings for N devices at once; the further workers get copies of the scripted updater.
+  nogui::RunSettings parallel(int32_t workers) {
+    nogui::RunSettings settings;
+    settings.mode.parallel = workers;
+    settings.mode.checkLateReturns = true;
+    settings.moreUpdaters = [this] { return std::make_unique<FakeUpdater>(updater); };
+    return settings;
+  }
+
+  RunOutput run(bool terminal = false, const nogui::RunSettings& settings = {}) {
     gui_testing::StdoutCapture capture;
     nogui::Console console(terminal);
     std::unique_ptr<StatusMessenger> messenger;
     if (options.getErrors()) messenger = std::make_unique<StatusMessenger>();
     RunOutput output;
-    output.result = nogui::runNonInteractive(options, updater, console, messenger.get());
+    output.result = nogui::runNonInteractive(options, updater, console, messenger.get(), settings);
     output.text = capture.text();
     return output;
   }

@@ -102,7 +102,7 @@ int32_t FakeComTarget::sendFile(JEXDevice* device, const std::wstring& filePath)
   if (file) content.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   files_.push_back({filePath, std::move(content), now});
   if (onFileReceived) onFileReceived(now);
-  return 0;
+  return sendFileResult;
 }
 
 int32_t FakeComTarget::enumerateDevices(DevicePointerArray* devices, IpAddressArray* addresses) {

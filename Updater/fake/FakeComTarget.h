@@ -68,6 +68,8 @@ class FakeComTarget final : public IComTarget {
   std::vector<JEXDevice> enumerable;
   // Called (with the virtual second) after each file is received, e.g. to script a restart.
   std::function<void(int64_t second)> onFileReceived;
+  // What sendFile answers (the file is taken either way).
+  int32_t sendFileResult = 0;
   // Set to false to make createDeviceList store null.
   bool listsCanBeMade = true;
 

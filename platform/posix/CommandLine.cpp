@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <fstream>
+#include <iterator>
 
 #include "platform/Text.h"
 
@@ -35,6 +37,23 @@ std::vector<std::wstring> wideArguments(int argc, const char* const argv[]) {
   }
   std::setlocale(LC_CTYPE, saved.c_str());
   return arguments;
+}
+
+std::vector<std::wstring> processArguments() {
+  // The kernel keeps the vector as it was passed to exec: each argument ended by a zero byte.
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> arguments;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find('\0', start);
+    arguments.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  return wideArguments(static_cast<int>(pointers.size()), pointers.data());
 }
 
 }  // namespace platform

@@ -13,14 +13,15 @@ namespace {
 // Read by the handler: lock-free, so safe from a signal handler.
 std::atomic<int> interrupts{0};
 std::atomic<bool> startOnNewLine{false};
+std::atomic<int> noticeOutput{STDOUT_FILENO};
 std::atomic<const char*> firstNotice{""};
 std::atomic<const char*> secondNotice{""};
 struct sigaction previousInterrupt {};
 struct sigaction previousBrokenPipe {};
 
 void writeNotice(const char* text) {
-  if (startOnNewLine.load()) (void)!::write(STDOUT_FILENO, "\n", 1);
-  (void)!::write(STDOUT_FILENO, text, std::strlen(text));
+  if (startOnNewLine.load()) (void)!::write(noticeOutput.load(), "\n", 1);
+  (void)!::write(noticeOutput.load(), text, std::strlen(text));
 }
 
 void onInterrupt(int) {
@@ -42,9 +43,10 @@ void onInterrupt(int) {
 
 }  // namespace
 
-void beginInterruptHandling(const char* first, const char* second, bool noticesOnNewLine) {
+void beginInterruptHandling(const char* first, const char* second, bool noticesOnNewLine, bool noticesToStandardError) {
   interrupts.store(0);
   startOnNewLine.store(noticesOnNewLine);
+  noticeOutput.store(noticesToStandardError ? STDERR_FILENO : STDOUT_FILENO);
   firstNotice.store(first);
   secondNotice.store(second);
   ::sigaction(SIGINT, nullptr, &previousInterrupt);

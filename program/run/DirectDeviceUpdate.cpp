@@ -2,6 +2,7 @@
 
 #include "Common/ResultCodes.h"
 #include "Updater/IUpdater.h"
+#include "Updater/UpdateCause.h"
 #include "program/run/RunObserver.h"
 
 namespace jexrun {
@@ -36,6 +37,8 @@ DeviceUpdateEnd DirectDeviceUpdate::run(const PassDevice& device) {
   DeviceUpdateEnd end;
   end.updateResult = run_.updater.update(&run_.options, device.index, forwardProgress, false);
   progressTarget = {};
+  end.cause = run_.updater.passThroughA(update_cause::kLastUpdateCauseQuery);
+  end.causeDetail = run_.updater.passThroughB(update_cause::kLastUpdateCauseQuery);
   end.result = deviceResult(end.updateResult);
   return end;
 }

@@ -2,7 +2,8 @@
 // A device's update run by the updater on the calling thread, with no dialog in between: the
 // updater's result becomes the device's result as is for a refused revision
 // (kRevisionMismatch) and a device that did not answer (kCommunicationError), and
-// kLastDeviceFailed for a failure of any other kind.
+// kLastDeviceFailed for a failure of any other kind. Why it ended is asked of the updater
+// afterwards (Updater/UpdateCause.h); the updater object is this thread's alone meanwhile.
 #include "program/run/DeviceUpdate.h"
 #include "program/run/UpdateRun.h"
 

@@ -37,6 +37,10 @@ class RunObserver {
   // The device's update ended with `end` (never an abandoned one). The answer says whether the
   // pass goes on.
   virtual PassControl deviceFinished(const PassDevice& device, const DeviceUpdateEnd& end) = 0;
+  // A device whose update failed because it was not back in time, or not yet at the package's
+  // version, reported the package's version when it was asked again at the end of the run: it
+  // now counts as updated (`end` as it was, with result::kSuccess).
+  virtual void deviceConfirmedLate(const PassDevice& device, const DeviceUpdateEnd& end) = 0;
   // The pass stopped on request before these devices.
   virtual void passStopped(const std::vector<JEXDevice>& notAttempted) = 0;
 };

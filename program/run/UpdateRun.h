@@ -4,9 +4,11 @@
 // UpdatePass.h).
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Common/RecordTrace.h"
 #include "Common/ResultCodes.h"
+#include "program/run/DeviceUpdate.h"
 
 class IUpdater;
 class JEXOptions;
@@ -27,6 +29,14 @@ struct UpdateRun {
   int32_t result = result::kSuccess;
   // Devices and entries skipped: not found, not fitting, already up to date.
   int32_t problems = 0;
+  // Devices whose update failed in a way that they may still come back from with the new
+  // firmware, in list order, with the process clock's tick at which their update ended.
+  struct AwaitingReturn {
+    PassDevice device;
+    DeviceUpdateEnd end;
+    uint32_t endedTick = 0;
+  };
+  std::vector<AwaitingReturn> awaitingReturn;
 
   // The run's result: the last one, or kSeveralProblems when more than one thing was skipped.
   int32_t finalResult() const { return problems > 1 ? result::kSeveralProblems : result; }

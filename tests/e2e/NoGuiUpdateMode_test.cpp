@@ -4,6 +4,7 @@
 // directories) and its own printers on free ports; devices are named as host:port. Time is real
 // here (the printers are other processes), so the package's waits are short and the printers
 // restart in half a second.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,13 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <set>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "JEXComm/testing/SimulatorProcess.h"
+#include "NoGuiUpdateMode/testing/JsonLines.h"
 #include "platform/Registry.h"
+#include "program/history/UpdateHistory.h"
 #include "program/testing/TestEnvironment.h"
 
 extern char** environ;
@@ -290,6 +295,207 @@ TEST_F(EndToEnd, ASecondCtrlCEndsTheRunAtOnce) {
   EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Second interrupt: stopping at once."));
   EXPECT_THAT(run.output, Not(HasSubstr("Summary:")));
+}
+
+// Several printers at once (-p), JSON lines (-o json), the update history and late returns.
+class Fleet : public EndToEnd {
+ protected:
+  // `count` printers on 127.0.0.<first> onwards, each with `args`.
+  std::vector<std::unique_ptr<SimulatorProcess>> printers(int first, int count, const std::vector<std::string>& args = {}) {
+    std::vector<std::unique_ptr<SimulatorProcess>> started;
+    for (int i = 0; i < count; ++i) started.push_back(printer("127.0.0." + std::to_string(first + i), args));
+    return started;
+  }
+
+  static std::string endpoints(const std::vector<std::unique_ptr<SimulatorProcess>>& fleet) {
+    std::string list;
+    for (const auto& p : fleet) list += (list.empty() ? "" : ",") + (p ? p->endpoint() : std::string("?"));
+    return list;
+  }
+
+  std::vector<jexhistory::Attempt> history() {
+    std::wstring error;
+    std::vector<jexhistory::Attempt> attempts;
+    auto db = jexhistory::UpdateHistory::open((env_.root() / "profile" / "JEXhistory.db").wstring(), false, error);
+    if (db == nullptr || !db->list({}, attempts, error)) ADD_FAILURE() << std::string(error.begin(), error.end());
+    return attempts;
+  }
+
+  // "position outcome[: cause]" of each device outcome, by the device's position in `devices`.
+  static std::vector<std::string> jsonOutcomes(const std::string& output, const std::vector<std::string>& devices) {
+    std::vector<std::string> found;
+    for (const auto& o : nogui_testing::eventsOf(nogui_testing::parseJsonLines(output), "device-outcome")) {
+      const auto position = std::find(devices.begin(), devices.end(), o.at("device")) - devices.begin();
+      found.push_back(std::to_string(position) + " " + o.at("outcome") + (o.at("cause") == "null" ? "" : ": " + o.at("cause")));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+TEST_F(Fleet, SixteenPrintersAtOnceEndAsSixteenOneAfterAnother) {
+  auto atOnce = printers(2, 16);
+  auto oneByOne = printers(18, 16);
+  for (const auto& p : atOnce) ASSERT_TRUE(p);
+  for (const auto& p : oneByOne) ASSERT_TRUE(p);
+  const Result parallel = jex({"-m", "2", "-p", "16", "-o", "json", "-d", endpoints(atOnce)});
+  const Result sequential = jex({"-m", "2", "-o", "json", "-d", endpoints(oneByOne)});
+  EXPECT_EQ(parallel.exitCode, 0) << parallel.output;
+  EXPECT_EQ(sequential.exitCode, parallel.exitCode) << sequential.output;
+  EXPECT_EQ(installedVersion(), kPackageVersion);
+
+  const auto outcomes = [](const std::string& output) {
+    std::multiset<std::string> found;
+    for (const auto& o : nogui_testing::eventsOf(nogui_testing::parseJsonLines(output), "device-outcome")) {
+      found.insert(o.at("result") + " " + o.at("outcome") + " " + o.at("oldVersion") + " " + o.at("newVersion"));
+    }
+    return found;
+  };
+  EXPECT_EQ(outcomes(parallel.output), outcomes(sequential.output));
+  EXPECT_EQ(outcomes(parallel.output).count("0 Updated M612_V061511_00 M612_V082511_00"), 16u);
+  const auto end = nogui_testing::eventsOf(nogui_testing::parseJsonLines(parallel.output), "run-end");
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].at("counts"), R"({"failed": 0, "notAttempted": 0, "notFound": 0, "skipped": 0, "updated": 16})");
+
+  // One row per attempt, the same for both runs.
+  std::multiset<std::wstring> parallelRows, sequentialRows;
+  for (const auto& a : history()) {
+    const std::wstring row = std::to_wstring(a.result) + L" " + a.outcome + L" " + a.newVersion + L" " + a.program;
+    (a.device.rfind(L"127.0.0.", 0) == 0 && std::stoi(a.device.substr(8)) < 18 ? parallelRows : sequentialRows).insert(row);
+  }
+  EXPECT_EQ(parallelRows.size(), 16u);
+  EXPECT_EQ(parallelRows, sequentialRows);
+}
+
+TEST_F(Fleet, AMixedFleetEndsAsOneAfterAnotherAndTheLateOneCounts) {
+  // Up to date (twice), keeps its old version, never restarts, comes back late (its restarts take
+  // 5 s: the first within FlashTimeout, the last after it), nobody at the address.
+  const auto mixed = [&](int first) {
+    std::vector<std::unique_ptr<SimulatorProcess>> fleet;
+    fleet.push_back(printer("127.0.0." + std::to_string(first), {"--aio", kPackageVersion}));
+    fleet.push_back(printer("127.0.0." + std::to_string(first + 1), {"--aio", kPackageVersion}));
+    fleet.push_back(printer("127.0.0." + std::to_string(first + 2), {"--fault", "keep-old-version"}));
+    fleet.push_back(printer("127.0.0." + std::to_string(first + 3), {"--fault", "never-restart"}));
+    fleet.push_back(printer("127.0.0." + std::to_string(first + 4), {"--fault", "late-restart:5"}));
+    fleet.push_back(printer("127.0.0." + std::to_string(first + 5)));
+    if (fleet.back()) fleet.back()->stop();
+    return fleet;
+  };
+  auto first = mixed(2);
+  auto second = mixed(10);
+  for (const auto& p : first) ASSERT_TRUE(p);
+  for (const auto& p : second) ASSERT_TRUE(p);
+  const Result parallel = jex({"-m", "2", "-f", "2", "-g", "6", "-p", "8", "-o", "json", "-d", endpoints(first)});
+  const Result sequential = jex({"-m", "2", "-f", "2", "-g", "6", "-d", endpoints(second)});
+  // Two up to date and one not found: more than one problem.
+  EXPECT_EQ(parallel.exitCode, 8) << parallel.output;
+  EXPECT_EQ(sequential.exitCode, parallel.exitCode) << sequential.output;
+
+  std::vector<std::string> devices;
+  for (const auto& p : first) devices.push_back(p->endpoint());
+  const std::vector<std::string> expected = {
+      "0 Up to date, not updated",
+      "1 Up to date, not updated",
+      "2 Failed: still reports the old version after 2 tries",
+      "3 Failed: did not restart within FlashTimeout (8 s)",
+      "4 Failed: did not come back within FlashTimeout (8 s)",
+      "4 Updated (confirmed late)",
+      "5 Not found: no printer answers at this address",
+  };
+  EXPECT_EQ(jsonOutcomes(parallel.output, devices), expected) << parallel.output;
+  const auto end = nogui_testing::eventsOf(nogui_testing::parseJsonLines(parallel.output), "run-end");
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].at("counts"), R"({"failed": 2, "notAttempted": 0, "notFound": 1, "skipped": 2, "updated": 1})");
+
+  // The console of the other run ends with the same outcomes.
+  for (const auto& [position, outcome] : std::vector<std::pair<int, std::string>>{
+           {2, "Failed: still reports the old version after 2 tries"},
+           {3, "Failed: did not restart within FlashTimeout (8 s)"},
+           {4, "Updated (confirmed late)"},
+           {0, "Up to date, not updated"}}) {
+    const std::string endpoint = second[static_cast<size_t>(position)]->endpoint();
+    const size_t row = sequential.output.find("\n  " + endpoint + "  ", sequential.output.find("Summary:"));
+    ASSERT_NE(row, std::string::npos) << sequential.output;
+    const std::string line = sequential.output.substr(row + 1, sequential.output.find('\n', row + 1) - row - 1);
+    EXPECT_TRUE(line.ends_with("  " + outcome)) << line;
+  }
+  EXPECT_THAT(sequential.output, HasSubstr(second[4]->endpoint() + ": Updated (confirmed late): now reports M612_V082511_00.\n"));
+
+  // One row per attempt: three in each run.
+  const auto attempts = history();
+  ASSERT_EQ(attempts.size(), 6u);
+  EXPECT_EQ(std::count_if(attempts.begin(), attempts.end(), [](const auto& a) { return a.outcome == L"Updated (confirmed late)"; }), 2);
+}
+
+// Two runs at once from two shells (each its own temporary directory), one profile directory.
+TEST_F(Fleet, TwoRunsAtOnceBothUpdateAndBothWriteTheHistory) {
+  auto fleet = printers(2, 16);
+  for (const auto& p : fleet) ASSERT_TRUE(p);
+  std::string halves[2];
+  for (size_t i = 0; i < fleet.size(); ++i) halves[i % 2] += (halves[i % 2].empty() ? "" : ",") + fleet[i]->endpoint();
+  const auto runHalf = [&](int half) {
+    const fs::path temp = env_.root() / ("temp" + std::to_string(half));
+    fs::create_directories(temp);
+    std::vector<std::string> argv{program_.string(), "-m", "2", "-p", "8", "-d", halves[half]};
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string(*entry).rfind("TEMP=", 0) != 0) variables.emplace_back(*entry);
+    }
+    variables.push_back("TEMP=" + temp.string());
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (temp / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned == 0) ::waitpid(pid, &status, 0);
+    return status;
+  };
+  auto first = std::async(std::launch::async, runHalf, 0);
+  auto second = std::async(std::launch::async, runHalf, 1);
+  const int firstStatus = first.get();
+  const int secondStatus = second.get();
+  EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << testing_env::readFile(env_.root() / "temp0" / "out.txt");
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << testing_env::readFile(env_.root() / "temp1" / "out.txt");
+  const auto attempts = history();
+  EXPECT_EQ(attempts.size(), 16u);
+  EXPECT_TRUE(std::all_of(attempts.begin(), attempts.end(), [](const auto& a) { return a.outcome == L"Updated"; }));
+}
+
+TEST_F(Fleet, AnInvalidModeOptionIsToldAndNothingIsTouched) {
+  auto one = printer("127.0.0.2", {"--state-file", stateFile("one.json")});
+  ASSERT_TRUE(one);
+  for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{{"-p", "0"}, {"-o", "xml"}, {"-g", "x"}}) {
+    std::string output, errors;
+    EXPECT_EQ(env_.run(program_, {"-m", "2", option, value, "-d", one->endpoint()}, {}, &output, "", &errors), 4);
+    EXPECT_THAT(errors, HasSubstr("jex: " + option + " "));
+    EXPECT_THAT(errors, HasSubstr("\"" + value + "\"."));
+  }
+  EXPECT_THAT(state("one.json"), HasSubstr("\"aio\": \"M612_V061511_00\""));
+  EXPECT_EQ(installedVersion(), "");
+}
+
+TEST_F(Fleet, AFirstCtrlCLetsTheRunningPrintersFinishAndStartsNoOther) {
+  auto first = printer("127.0.0.2", {"--state-file", stateFile("first.json"), "--flash-seconds", "1"});
+  auto second = printer("127.0.0.3", {"--state-file", stateFile("second.json"), "--flash-seconds", "1"});
+  auto third = printer("127.0.0.4", {"--state-file", stateFile("third.json")});
+  ASSERT_TRUE(first && second && third);
+  const InterruptedRun run(program_, {"-m", "2", "-p", "2", "-d", first->endpoint() + "," + second->endpoint() + "," + third->endpoint()},
+                           {"Device 2 of 3 started"});
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 4) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Stopped after the interrupt: 1 device was not attempted.\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("Device 3 of 3 started")));
+  EXPECT_THAT(state("first.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
+  EXPECT_THAT(state("second.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
+  EXPECT_THAT(state("third.json"), HasSubstr("\"aio\": \"M612_V061511_00\""));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Common/JEXOptions.h"
 #include "Common/ResultCodes.h"
+#include "Updater/UpdateCause.h"
 #include "platform/Clock.h"
 
 namespace run_testing {
@@ -47,7 +48,17 @@ int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCa
     if (progress != nullptr) progress(percent);
   }
   if (duringUpdate) duringUpdate(device->record.name);
+  lastCause = device->cause;
+  lastCauseDetail = device->causeDetail;
   return device->updateResult;
+}
+
+int32_t FakeUpdater::passThroughA(int32_t value) {
+  return value == update_cause::kLastUpdateCauseQuery ? lastCause : 0;
+}
+
+int32_t FakeUpdater::passThroughB(int32_t value) {
+  return value == update_cause::kLastUpdateCauseQuery ? lastCauseDetail : 0;
 }
 
 void FakeUpdater::getDeviceVersionString(JEXOptions* options, int32_t deviceIndex, std::wstring& version) {

@@ -20,6 +20,9 @@ struct FakeDevice {
   int32_t incompatibleStatus = compatibility_status::kWrongModelAtAddress;
   bool packageNewer = true;
   int32_t updateResult = 0;
+  // Why the update ended, as the pass-through slots tell it (Updater/UpdateCause.h).
+  int32_t cause = 0;
+  int32_t causeDetail = 0;
   // What update does: for each step, the process clock advances, then the percentage is reported.
   std::vector<std::pair<uint32_t, int32_t>> progress;
 };
@@ -43,6 +46,9 @@ class FakeUpdater final : public IUpdater {
   std::vector<std::vector<std::wstring>> searches;  // the addresses of each search
   int32_t newerQuestions = 0;
   int32_t openLists = 0;
+  // The cause of the last update, as an updater keeps it.
+  int32_t lastCause = 0;
+  int32_t lastCauseDetail = 0;
 
   int32_t initialize(JEXOptions*) override { return 0; }
   int32_t update(JEXOptions* options, int32_t deviceIndex, ProgressCallback progress, bool skipSprCheck) override;
@@ -54,8 +60,8 @@ class FakeUpdater final : public IUpdater {
   DevicePointerArray* createDeviceList(DevicePointerArray** list) override;
   void destroyDeviceList(DevicePointerArray** list) override;
   void reserved(int32_t, int32_t) override {}
-  int32_t passThroughA(int32_t) override { return 0; }
-  int32_t passThroughB(int32_t) override { return 0; }
+  int32_t passThroughA(int32_t value) override;
+  int32_t passThroughB(int32_t value) override;
 
  private:
   FakeDevice* deviceAt(JEXOptions* options, int32_t index);

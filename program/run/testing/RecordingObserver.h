@@ -2,7 +2,8 @@
 // An observer that writes down what the run reports, one readable line per report:
 //   "search entries" / "search all", "unfit ENTRY STATUS", "not found ENTRY CODE",
 //   "status DEVICE CODE", "skipped DEVICE", "starting DEVICE OLD-VERSION",
-//   "progress DEVICE PERCENT", "finished DEVICE RESULT", "stopped DEVICE...".
+//   "progress DEVICE PERCENT", "finished DEVICE RESULT", "confirmed late DEVICE RESULT",
+//   "stopped DEVICE...".
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class RecordingObserver final : public jexrun::RunObserver {
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override {
     add("finished " + text(device.shownName) + " " + std::to_string(end.result));
     return afterDevice ? afterDevice(device, end) : jexrun::PassControl::kContinue;
+  }
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override {
+    add("confirmed late " + text(device.shownName) + " " + std::to_string(end.result));
   }
   void passStopped(const std::vector<JEXDevice>& notAttempted) override {
     std::string line = "stopped";

@@ -1,0 +1,66 @@
+#pragma once
+// "-o json": the run as JSON lines on the standard output instead of the console text, one
+// object per event, each with "event", "time" (platform/WallClock.h) and, where one applies, "device".
+// The events and their fields are listed in the README. Status lines for scripts ("-e 1") are
+// not written: every skipped device and entry has its own event here.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "NoGuiUpdateMode/Console.h"
+#include "NoGuiUpdateMode/JsonLine.h"
+#include "NoGuiUpdateMode/ModeOptions.h"
+#include "program/run/RunObserver.h"
+
+class JEXOptions;
+
+namespace nogui {
+
+class JsonReport final : public jexrun::RunObserver {
+ public:
+  static constexpr uint32_t kProgressIntervalMs = 1000;
+
+  JsonReport(Console& console, std::wstring packageVersion) : console_(console), packageVersion_(std::move(packageVersion)) {}
+
+  // "run-start": the package, its model and the run's options.
+  void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model);
+  // "device-found": each device of the options record's list, before any update.
+  void devicesFound(JEXOptions& options);
+  // "run-end": the run's result, the process's exit code and how many devices ended how.
+  void runEnded(int32_t result);
+
+  void searchStarted(bool) override {}
+  void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
+  void entryNotFound(const std::wstring& entry, int32_t code) override;
+  void statusLineWanted(const std::wstring&, int32_t) override {}
+  void deviceSkipped(const jexrun::PassDevice& device) override;
+  void deviceStarting(const jexrun::PassDevice& device) override;
+  void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
+  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void passStopped(const std::vector<JEXDevice>& notAttempted) override;
+
+ private:
+  struct Counts {
+    int32_t updated = 0;
+    int32_t failed = 0;
+    int32_t skipped = 0;
+    int32_t notFound = 0;
+    int32_t notAttempted = 0;
+  };
+  struct Running {
+    uint32_t startTick = 0;
+    uint32_t lastProgressTick = 0;
+  };
+
+  JsonLine event(const char* name) const;
+  JsonLine deviceEvent(const char* name, const std::wstring& device) const;
+  void emit(const JsonLine& line);
+
+  Console& console_;
+  std::wstring packageVersion_;
+  std::map<int32_t, Running> running_;
+  Counts counts_;
+};
+
+}  // namespace nogui

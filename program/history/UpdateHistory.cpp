@@ -1,0 +1,161 @@
+#include "program/history/UpdateHistory.h"
+
+#include <sqlite3.h>
+
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "platform/Text.h"
+
+namespace jexhistory {
+
+namespace {
+
+constexpr uint32_t kBusyPollMs = 20;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS attempts ("
+    " id INTEGER PRIMARY KEY,"
+    " device TEXT NOT NULL, address TEXT NOT NULL, model TEXT NOT NULL,"
+    " old_version TEXT NOT NULL, package_version TEXT NOT NULL, new_version TEXT NOT NULL,"
+    " result INTEGER NOT NULL, outcome TEXT NOT NULL, cause TEXT NOT NULL,"
+    " started TEXT NOT NULL, ended TEXT NOT NULL, program TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS attempts_device ON attempts(device);"
+    "CREATE INDEX IF NOT EXISTS attempts_started ON attempts(started);";
+
+std::wstring describe(sqlite3* db) { return platform::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory"); }
+
+// Another run holds the write lock: wait in short turns of the process's clock, up to kBusyWaitMs.
+int waitWhileBusy(void*, int turns) {
+  if (static_cast<uint32_t>(turns) * kBusyPollMs >= UpdateHistory::kBusyWaitMs) return 0;
+  platform::clock().sleep(kBusyPollMs);
+  return 1;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) == SQLITE_OK; }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return ok_; }
+  Statement& text(int position, const std::wstring& value) {
+    const std::string bytes = platform::toUtf8(value);
+    ok_ = ok_ && sqlite3_bind_text(statement_, position, bytes.c_str(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return *this;
+  }
+  Statement& number(int position, int64_t value) {
+    ok_ = ok_ && sqlite3_bind_int64(statement_, position, value) == SQLITE_OK;
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error.
+  int step() { return ok_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+  std::wstring textAt(int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return bytes != nullptr ? platform::fromUtf8(bytes) : L"";
+  }
+  int64_t numberAt(int column) { return sqlite3_column_int64(statement_, column); }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::optional<std::wstring> UpdateHistory::defaultPath() {
+  const std::optional<std::wstring> profile = platform::getEnvironmentVariable(L"ALLUSERSPROFILE");
+  if (!profile) return std::nullopt;
+  return *profile + (profile->ends_with(L"/") ? L"" : L"/") + L"JEXhistory.db";
+}
+
+std::unique_ptr<UpdateHistory> UpdateHistory::open(const std::wstring& path, bool forWriting, std::wstring& error) {
+  sqlite3* db = nullptr;
+  const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(platform::toUtf8(path).c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+    error = describe(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  std::unique_ptr<UpdateHistory> history(new UpdateHistory(db));
+  sqlite3_busy_handler(db, waitWhileBusy, nullptr);
+  if (forWriting) {
+    // The log of the write-ahead mode lets readers and one writer work at once; a transaction
+    // that did not reach its commit is rolled back when the database is next opened.
+    if (!history->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return nullptr;
+    if (!history->execute(kSchema, error)) return nullptr;
+  } else if (!history->execute("SELECT count(*) FROM attempts;", error)) {
+    return nullptr;
+  }
+  return history;
+}
+
+UpdateHistory::~UpdateHistory() { sqlite3_close(db_); }
+
+bool UpdateHistory::execute(const char* sql, std::wstring& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = platform::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db_));
+  sqlite3_free(message);
+  return false;
+}
+
+bool UpdateHistory::record(Attempt& attempt, std::wstring& error) {
+  Statement insert(db_,
+                   "INSERT INTO attempts (device, address, model, old_version, package_version, new_version, result,"
+                   " outcome, cause, started, ended, program) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12);");
+  insert.text(1, attempt.device).text(2, attempt.address).text(3, attempt.model).text(4, attempt.oldVersion);
+  insert.text(5, attempt.packageVersion).text(6, attempt.newVersion).number(7, attempt.result).text(8, attempt.outcome);
+  insert.text(9, attempt.cause).text(10, attempt.started).text(11, attempt.ended).text(12, attempt.program);
+  // One statement outside an explicit transaction is a transaction of its own.
+  if (insert.step() != SQLITE_DONE) {
+    error = describe(db_);
+    return false;
+  }
+  attempt.id = sqlite3_last_insert_rowid(db_);
+  return true;
+}
+
+bool UpdateHistory::revise(const Attempt& attempt, std::wstring& error) {
+  Statement update(db_, "UPDATE attempts SET result = ?1, outcome = ?2, new_version = ?3, cause = ?4 WHERE id = ?5;");
+  update.number(1, attempt.result).text(2, attempt.outcome).text(3, attempt.newVersion).text(4, attempt.cause);
+  update.number(5, attempt.id);
+  if (update.step() != SQLITE_DONE) {
+    error = describe(db_);
+    return false;
+  }
+  return true;
+}
+
+bool UpdateHistory::list(const Filter& filter, std::vector<Attempt>& attempts, std::wstring& error) {
+  Statement query(db_,
+                  "SELECT id, device, address, model, old_version, package_version, new_version, result, outcome,"
+                  " cause, started, ended, program FROM attempts"
+                  " WHERE (?1 = '' OR device = ?1 OR address = ?1) AND started >= ?2 ORDER BY started, id;");
+  query.text(1, filter.device).text(2, filter.since);
+  int status;
+  while ((status = query.step()) == SQLITE_ROW) {
+    Attempt a;
+    a.id = query.numberAt(0);
+    a.device = query.textAt(1);
+    a.address = query.textAt(2);
+    a.model = query.textAt(3);
+    a.oldVersion = query.textAt(4);
+    a.packageVersion = query.textAt(5);
+    a.newVersion = query.textAt(6);
+    a.result = static_cast<int32_t>(query.numberAt(7));
+    a.outcome = query.textAt(8);
+    a.cause = query.textAt(9);
+    a.started = query.textAt(10);
+    a.ended = query.textAt(11);
+    a.program = query.textAt(12);
+    attempts.push_back(std::move(a));
+  }
+  if (status != SQLITE_DONE) {
+    error = describe(db_);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jexhistory

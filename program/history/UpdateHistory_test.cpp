@@ -1,0 +1,197 @@
+// The update history: attempts recorded and listed, several writers at once, a writer killed at
+// any moment, and a history that cannot be used costing only a warning.
+#include "program/history/UpdateHistory.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "platform/fake/FakeClock.h"
+#include "program/history/HistoryRecorder.h"
+#include "program/testing/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jexhistory::Attempt;
+using jexhistory::UpdateHistory;
+
+Attempt attempt(const std::wstring& device, const std::wstring& started, int32_t result = 0) {
+  Attempt a;
+  a.device = device;
+  a.address = L"127.0.0.2";
+  a.model = L"Talvern Q300-R400 Series";
+  a.oldVersion = L"M612_V061511_00";
+  a.packageVersion = L"M612_V082511_00";
+  a.newVersion = result == 0 ? a.packageVersion : L"";
+  a.result = result;
+  a.outcome = result == 0 ? L"Updated" : L"Failed";
+  a.cause = result == 0 ? L"" : L"no answer";
+  a.started = started;
+  a.ended = started;
+  a.program = L"jex -m 2";
+  return a;
+}
+
+class History : public ::testing::Test {
+ protected:
+  std::unique_ptr<UpdateHistory> open(bool forWriting = true) {
+    std::wstring error;
+    auto history = UpdateHistory::open(path.wstring(), forWriting, error);
+    EXPECT_NE(history, nullptr) << std::string(error.begin(), error.end());
+    return history;
+  }
+
+  std::vector<Attempt> all() {
+    std::vector<Attempt> attempts;
+    std::wstring error;
+    EXPECT_TRUE(open(false)->list({}, attempts, error));
+    return attempts;
+  }
+
+  // A child process that records `count` attempts (forever when 0) and ends.
+  pid_t writer(const std::wstring& device, int count) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    std::wstring error;
+    auto history = UpdateHistory::open(path.wstring(), true, error);
+    if (history == nullptr) ::_exit(2);
+    for (int i = 0; count == 0 || i < count; ++i) {
+      Attempt a = attempt(device, L"2026-05-04T10:00:00." + std::to_wstring(100 + i % 900) + L"Z");
+      if (!history->record(a, error)) ::_exit(3);
+    }
+    ::_exit(0);
+  }
+
+  testing_env::TestEnvironment env;
+  fs::path path = env.root() / "JEXhistory.db";
+};
+
+TEST_F(History, RecordsListsAndRevisesAttempts) {
+  auto history = open();
+  Attempt first = attempt(L"PRN1", L"2026-05-03T23:59:59.000Z");
+  Attempt second = attempt(L"PRN2", L"2026-05-04T08:00:00.000Z", 14);
+  Attempt third = attempt(L"PRN1", L"2026-05-04T09:00:00.000Z");
+  std::wstring error;
+  ASSERT_TRUE(history->record(first, error));
+  ASSERT_TRUE(history->record(second, error));
+  ASSERT_TRUE(history->record(third, error));
+  EXPECT_NE(first.id, second.id);
+
+  second.result = 0;
+  second.outcome = L"Updated (confirmed late)";
+  second.newVersion = L"M612_V082511_00";
+  second.cause = L"";
+  ASSERT_TRUE(history->revise(second, error));
+
+  const struct {
+    jexhistory::Filter filter;
+    std::vector<std::wstring> devices;
+  } cases[] = {
+      {{}, {L"PRN1", L"PRN2", L"PRN1"}},
+      {{L"PRN1", L""}, {L"PRN1", L"PRN1"}},
+      {{L"127.0.0.2", L""}, {L"PRN1", L"PRN2", L"PRN1"}},
+      {{L"", L"2026-05-04"}, {L"PRN2", L"PRN1"}},
+      {{L"PRN1", L"2026-05-04T08:30"}, {L"PRN1"}},
+      {{L"NOPE", L""}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Attempt> found;
+    ASSERT_TRUE(open(false)->list(c.filter, found, error));
+    std::vector<std::wstring> devices;
+    for (const Attempt& a : found) devices.push_back(a.device);
+    EXPECT_EQ(devices, c.devices);
+  }
+  const std::vector<Attempt> attempts = all();
+  EXPECT_EQ(attempts[1].outcome, L"Updated (confirmed late)");
+  EXPECT_EQ(attempts[1].result, 0);
+  EXPECT_EQ(attempts[1].newVersion, L"M612_V082511_00");
+  EXPECT_EQ(attempts[1].program, L"jex -m 2");
+  EXPECT_EQ(attempts[0].started, L"2026-05-03T23:59:59.000Z");
+}
+
+TEST_F(History, SeveralRunsWriteAtOnce) {
+  open();
+  const pid_t writers[] = {writer(L"A", 200), writer(L"B", 200), writer(L"C", 200)};
+  for (const pid_t child : writers) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(all().size(), 600u);
+}
+
+TEST_F(History, AWriterKilledAtAnyMomentLeavesWholeAttempts) {
+  open();
+  std::mt19937 random(7);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t child = writer(L"PRN" + std::to_wstring(round), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 30000)(random)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+  const std::vector<Attempt> attempts = all();
+  EXPECT_FALSE(attempts.empty());
+  for (const Attempt& a : attempts) {
+    EXPECT_EQ(a.program, L"jex -m 2");
+    EXPECT_EQ(a.outcome, L"Updated");
+  }
+}
+
+TEST_F(History, AHistoryThatCannotBeUsedCostsOneWarningAndNoUpdate) {
+  std::ofstream(path) << "this is not a database, it is a text file that happens to be long enough\n";
+  std::wstring error;
+  EXPECT_EQ(UpdateHistory::open(path.wstring(), true, error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  std::vector<std::wstring> warnings;
+  jexhistory::RecorderSettings settings;
+  settings.program = L"jex -m 2";
+  settings.describe = [](const jexrun::DeviceUpdateEnd&) { return std::make_pair(std::wstring(L"Updated"), std::wstring()); };
+  settings.warn = [&](const std::wstring& text) { warnings.push_back(text); };
+  jexhistory::HistoryRecorder recorder(nullptr, error, settings);
+  jexrun::PassDevice device;
+  for (int i = 0; i < 2; ++i) {
+    recorder.deviceStarting(device);
+    EXPECT_EQ(recorder.deviceFinished(device, {}), jexrun::PassControl::kContinue);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(L"Warning: the update history could not be opened (", 0), 0u);
+
+  // A history that another run keeps locked: the write waits its time (virtual here) and gives up.
+  fs::remove(path);
+  warnings.clear();
+  jexhistory::HistoryRecorder writing(open(), L"", settings);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  platform::FakeClock clock;
+  platform::ScopedClock scopedClock(clock);
+  const uint32_t before = clock.tickCount();
+  writing.deviceStarting(device);
+  writing.deviceFinished(device, {});
+  EXPECT_GE(clock.tickCount() - before, UpdateHistory::kBusyWaitMs);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(L"Warning: the update history could not be written (", 0), 0u);
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
+}  // namespace
