@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Exception.h"
+#include "testing/TempDirectory.h"
 
 namespace {
 
@@ -39,16 +40,9 @@ void expectWin32Exception(const std::function<void()>& action, const std::wstrin
 
 class SecurityTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "jex-security-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   static fs::perms permissions(const fs::path& path) { return fs::status(path).permissions(); }
 
-  fs::path directory_;
+  jex_testing::TempDirectory directory_;
 };
 
 TEST_F(SecurityTest, EveryoneHasFullAccessWithOrWithoutInheritance) {
