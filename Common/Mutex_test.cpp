@@ -10,34 +10,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Common/Exception.h"
 #include "Common/InterProcessLock.h"
+#include "Common/testing/Win32ExceptionCheck.h"
 #include "platform/NamedMutex.h"
 #include "testing/TempDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void expectWin32Exception(const std::function<void()>& action, const std::wstring& message, int32_t code,
-                          const std::wstring& file, int32_t line) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception";
-  } catch (const Win32Exception& e) {
-    EXPECT_EQ(e.getMessage(), message);
-    EXPECT_EQ(e.getCode(), code);
-    EXPECT_EQ(e.getFile(), file);
-    EXPECT_EQ(e.getLine(), line);
-  }
-}
 
 // A hold taken by another thread of this process, given up again before it returns.
 bool acquireOnOtherThread(Mutex& mutex, uint32_t milliseconds) {
