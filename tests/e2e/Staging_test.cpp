@@ -13,9 +13,9 @@
 #include <fstream>
 #include <thread>
 
-#include "JEXComm/testing/SimulatorProcess.h"
 #include "platform/ExecutableResources.h"
 #include "program/testing/TestEnvironment.h"
+#include "tests/e2e/support/Printers.h"
 #include "tests/e2e/support/ProgramRun.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using e2e::describe;
 using e2e::Environment;
 using e2e::ProgramRun;
-using jexcomm::testing::SimulatorProcess;
+using e2e::startPrinter;
 using testing_env::readFile;
 
 // Longer than this is a hang: the run is killed.
@@ -56,15 +56,6 @@ class ScratchMount {
 
 class Staging : public ::testing::Test {
  protected:
-  // A printer one release behind the package, restarting in half a second.
-  std::unique_ptr<SimulatorProcess> printer(const std::string& listen, std::vector<std::string> args = {}) {
-    args.insert(args.begin(), {"--listen", listen, "--flash-seconds", "0.2", "--restart-seconds", "0.5"});
-    std::string error;
-    std::unique_ptr<SimulatorProcess> process = SimulatorProcess::start(args, error);
-    EXPECT_TRUE(process) << error;
-    return process;
-  }
-
   // The program with `arguments`, with its output kept in `scratch` (one per concurrent run).
   ProgramRun jex(const std::vector<std::string>& arguments, const std::string& scratch, Environment changes = {},
                  const fs::path& program = FAULT_PROGRAM) {
@@ -111,8 +102,8 @@ class Staging : public ::testing::Test {
 // A run that has reset its printer into the loader and not yet sent the firmware, and a
 // listing run started then: both succeed, the update with its own staged firmware.
 TEST_F(Staging, ASecondRunLeavesARunningUpdateItsFiles) {
-  auto updated = printer("127.0.0.2:0", {"--state-file", stateFile("updated.json")});
-  auto listed = printer("127.0.0.3:0");
+  auto updated = startPrinter("127.0.0.2:0", {"--state-file", stateFile("updated.json")});
+  auto listed = startPrinter("127.0.0.3:0");
   ASSERT_TRUE(updated && listed);
   ProgramRun first;
   std::thread firstRun([&] { first = update(updated->endpoint(), "first"); });
@@ -136,8 +127,8 @@ TEST_F(Staging, ASecondRunLeavesARunningUpdateItsFiles) {
 
 TEST_F(Staging, TenRunsStartedTogetherAllSucceed) {
   constexpr int kRuns = 10;
-  auto first = printer("127.0.0.2:0");
-  auto second = printer("127.0.0.3:0");
+  auto first = startPrinter("127.0.0.2:0");
+  auto second = startPrinter("127.0.0.3:0");
   ASSERT_TRUE(first && second);
   std::vector<ProgramRun> runs(kRuns);
   std::vector<std::string> endpoints;
@@ -155,8 +146,8 @@ TEST_F(Staging, TenRunsStartedTogetherAllSucceed) {
 
 TEST_F(Staging, AKilledRunsDirectoryGoesWithTheNextRun) {
   // A printer that never comes back from its reset keeps the run waiting for it.
-  auto stuck = printer("127.0.0.2:0", {"--fault", "never-restart", "--state-file", stateFile("stuck.json")});
-  auto listed = printer("127.0.0.3:0");
+  auto stuck = startPrinter("127.0.0.2:0", {"--fault", "never-restart", "--state-file", stateFile("stuck.json")});
+  auto listed = startPrinter("127.0.0.3:0");
   ASSERT_TRUE(stuck && listed);
   const fs::path pidFile = env_.root() / "killed.pid";
   ProgramRun killed;
@@ -197,7 +188,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
     return total;
   };
   // What a run stages, measured on a temporary directory with room for it.
-  auto listed = printer("127.0.0.3:0");
+  auto listed = startPrinter("127.0.0.3:0");
   ASSERT_TRUE(listed);
   const ProgramRun measured = listing(listed->endpoint(), "measured");
   ASSERT_EQ(measured.exitCode, 0) << describe(measured);
@@ -214,7 +205,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
   const fs::path small = env_.root() / "small";
   ScratchMount mount(small, 0, "size=" + std::to_string(size) + ",mode=0700");
   if (!mount.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  auto victim = printer("127.0.0.2:0", {"--state-file", stateFile("victim.json")});
+  auto victim = startPrinter("127.0.0.2:0", {"--state-file", stateFile("victim.json")});
   ASSERT_TRUE(victim);
   env_.enableLogging();
   const ProgramRun run = update(victim->endpoint(), "small-run", {{"TEMP", small.string()}});
@@ -237,7 +228,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
 }
 
 TEST_F(Staging, ARelativeTemporaryDirectory) {
-  auto listed = printer("127.0.0.3:0");
+  auto listed = startPrinter("127.0.0.3:0");
   ASSERT_TRUE(listed);
   // Runs in env_.root(), where "temp" is the test's temporary directory.
   const ProgramRun run = listing(listed->endpoint(), "relative", {{"TEMP", "temp"}});
