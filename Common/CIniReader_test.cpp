@@ -1,8 +1,5 @@
 #include "Common/CIniReader.h"
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +11,7 @@
 
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
-#include "platform/Registry.h"
-#include "testing/ScopedEnvironment.h"
+#include "testing/PrivateMachine.h"
 #include "testing/WindowsText.h"
 
 namespace {
@@ -49,21 +45,14 @@ const char kConfig[] =
 
 class CIniReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::wstring write(const char* name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    dir_.write(name, bytes);
     return (dir_ / name).wstring();
   }
   // A reader of a file holding `bytes`.
   void use(const std::string& bytes) { reader_.setINIFileName(write("config.ini", bytes)); }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
   CIniReader reader_;
 };
 
@@ -180,13 +169,9 @@ TEST_F(CIniReaderTest, ReadsConfigurationsAsWindowsEditorsWriteThem) {
 }
 
 TEST(CIniReaderLog, CallsAreLoggedUnderJEXInit) {
-  std::string pattern = (fs::temp_directory_path() / "jex-ini-log-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  fs::path dir = pattern;
-  jex_testing::ScopedEnvironment environment;
-  environment.set("JEX_REGISTRY", (dir / "registry.reg").string());
-  environment.set("ALLUSERSPROFILE", dir.string());
-  ASSERT_EQ(platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1)), 0);
+  jex_testing::PrivateMachine machine;
+  machine.enableLogging();
+  const fs::path dir = machine.root();
   std::ofstream(dir / "config.ini") << "[S]\nk=v\n";
   resetLoggerModuleForTesting();
   BasicLogger* logger = nullptr;
@@ -202,9 +187,7 @@ TEST(CIniReaderLog, CallsAreLoggedUnderJEXInit) {
   delete logger;
   resetLoggerModuleForTesting();
 
-  std::ifstream in(dir / "JEXlog.txt", std::ios::binary);
-  std::string log((std::istreambuf_iterator<char>(in)), {});
-  fs::remove_all(dir);
+  const std::string log = jex_testing::readFile(machine.logFile());
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
     lines.push_back(log.substr(start, end - start));

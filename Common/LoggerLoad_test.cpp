@@ -6,9 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,12 +17,9 @@
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
 #include "platform/NamedMutex.h"
-#include "platform/Registry.h"
-#include "testing/ScopedEnvironment.h"
+#include "testing/PrivateMachine.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kProcesses = 4;
 constexpr int kThreads = 8;
@@ -102,27 +96,15 @@ std::optional<Writer> parseWriter(const std::string& text) {
 class LoggerLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-log-load-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    environment_.set("ALLUSERSPROFILE", dir_.string());
-    environment_.set("JEX_REGISTRY", (dir_ / "registry.reg").string());
-    platform::NamedMutex::setLockDirectory(dir_.wstring());
-    ASSERT_EQ(platform::Registry().setValue(L"Software\\Talvern", L"jexlog", platform::RegValue::dword(1)), 0);
+    platform::NamedMutex::setLockDirectory(machine_.profile().wstring());
+    machine_.enableLogging();
   }
 
-  void TearDown() override {
-    platform::NamedMutex::setLockDirectory(L"");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { platform::NamedMutex::setLockDirectory(L""); }
 
-  std::string logBytes() const {
-    std::ifstream in(dir_ / "JEXlog.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string logBytes() const { return jex_testing::readFile(machine_.logFile()); }
 
-  fs::path dir_;
-  jex_testing::ScopedEnvironment environment_;
+  jex_testing::PrivateMachine machine_;
 };
 
 TEST_F(LoggerLoadTest, EveryLineOfEveryThreadOfEveryProcessArrivesWholeAndInOrder) {

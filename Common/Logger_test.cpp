@@ -30,7 +30,7 @@
 #include "platform/Registry.h"
 #include "platform/Thread.h"
 #include "platform/fake/FakeClock.h"
-#include "testing/ScopedEnvironment.h"
+#include "testing/PrivateMachine.h"
 
 namespace {
 
@@ -67,11 +67,6 @@ class ConfiguredLogger : public BasicLogger {
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    environment_.set("ALLUSERSPROFILE", dir_.string());
-    environment_.set("JEX_REGISTRY", (dir_ / "registry.reg").string());
     platform::NamedMutex::setLockDirectory(dir_.wstring());
     resetLoggerModuleForTesting();
   }
@@ -80,7 +75,6 @@ class LoggerTest : public ::testing::Test {
     delete logger_;
     resetLoggerModuleForTesting();
     platform::NamedMutex::setLockDirectory(L"");
-    fs::remove_all(dir_);
   }
 
   void setSwitch(const wchar_t* key, const platform::RegValue& value) {
@@ -93,12 +87,9 @@ class LoggerTest : public ::testing::Test {
     return logger_;
   }
 
-  fs::path logPath() const { return dir_ / "JEXlog.txt"; }
+  fs::path logPath() const { return machine_.logFile(); }
 
-  std::string logBytes() const {
-    std::ifstream in(logPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string logBytes() const { return jex_testing::readFile(logPath()); }
 
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
@@ -118,11 +109,12 @@ class LoggerTest : public ::testing::Test {
     return texts;
   }
 
-  fs::path dir_;
+  jex_testing::PrivateMachine machine_;
+  // The profile directory: the log's, with the lock files and the tests' own files beside it.
+  const fs::path dir_ = machine_.profile();
   BasicLogger* logger_ = nullptr;
   platform::FakeClock clock_;
   platform::ScopedClock scopedClock_{clock_};
-  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(LoggerTest, SwitchDecidesWhetherAnythingIsWritten) {
@@ -147,7 +139,7 @@ TEST_F(LoggerTest, SwitchDecidesWhetherAnythingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(dir_ / "registry.reg");
+    fs::remove(machine_.registryFile());
     fs::remove(logPath());
     delete logger_;
     logger_ = nullptr;
@@ -387,7 +379,7 @@ TEST_F(LoggerTest, CachedChecksDoNotAskAgain) {
 
 TEST_F(LoggerTest, MissingDirectoryAndBareName) {
   setSwitch(L"Software\\Talvern", platform::RegValue::dword(1));
-  setenv("ALLUSERSPROFILE", (dir_ / "missing").c_str(), 1);
+  machine_.environment().set("ALLUSERSPROFILE", (dir_ / "missing").string());
   createLogger(logger_);
   EXPECT_EQ(logger_->getPath(), (dir_ / "missing" / "JEXlog.txt").wstring());
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
@@ -400,7 +392,7 @@ TEST_F(LoggerTest, MissingDirectoryAndBareName) {
   delete logger_;
   logger_ = nullptr;
   resetLoggerModuleForTesting();
-  setenv("ALLUSERSPROFILE", "", 1);
+  machine_.environment().set("ALLUSERSPROFILE", "");
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);
   createLogger(logger_);

@@ -10,33 +10,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Common/Exception.h"
 #include "Common/InterProcessLock.h"
+#include "Common/testing/Win32ExceptionCheck.h"
 #include "platform/NamedMutex.h"
+#include "testing/TempDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void expectWin32Exception(const std::function<void()>& action, const std::wstring& message, int32_t code,
-                          const std::wstring& file, int32_t line) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception";
-  } catch (const Win32Exception& e) {
-    EXPECT_EQ(e.getMessage(), message);
-    EXPECT_EQ(e.getCode(), code);
-    EXPECT_EQ(e.getFile(), file);
-    EXPECT_EQ(e.getLine(), line);
-  }
-}
 
 // A hold taken by another thread of this process, given up again before it returns.
 bool acquireOnOtherThread(Mutex& mutex, uint32_t milliseconds) {
@@ -75,20 +62,12 @@ int exitStatus(pid_t pid) {
 // Lock files go to a private directory for each test.
 class MutexTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "jex-mutex-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    platform::NamedMutex::setLockDirectory(directory_.wstring());
-  }
-  void TearDown() override {
-    platform::NamedMutex::setLockDirectory(L"");
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { platform::NamedMutex::setLockDirectory(directory_.path().wstring()); }
+  void TearDown() override { platform::NamedMutex::setLockDirectory(L""); }
 
   static fs::path lockFile(const std::wstring& name) { return platform::NamedMutex::lockFilePath(name); }
 
-  fs::path directory_;
+  jex_testing::TempDirectory directory_;
 };
 
 TEST_F(MutexTest, RecursiveAndOneReleaseGivesUpEveryHold) {
@@ -244,7 +223,7 @@ TEST_F(MutexTest, CreationNeverGoesThroughALinkPlantedAtTheLockFile) {
 
 TEST_F(MutexTest, AFailedWaitThrows) {
   Mutex mutex(false, L"gone", true);
-  fs::remove_all(directory_);  // the lock file cannot be made again
+  fs::remove_all(directory_.path());  // the lock file cannot be made again
   expectWin32Exception([&] { mutex.acquire(Mutex::INFINITE_WAIT); }, L"Mutex::acquire() WaitForSingleObject failed",
                        ENOENT, L".\\Common\\Mutex", 103);
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/Exception.h"
+#include "Common/testing/Win32ExceptionCheck.h"
 
 namespace {
 
@@ -40,15 +40,8 @@ TEST(OsVersion, AnswersFromTheRecord) {
 
 TEST(OsVersion, AFailedProbeThrows) {
   probeResult = EFAULT;
-  try {
-    OsVersion version(fakeProbe);
-    ADD_FAILURE() << "no exception";
-  } catch (const Win32Exception& e) {
-    EXPECT_EQ(e.getMessage(), L"OsVersion::OsVersion(): GetVersionEx failed");
-    EXPECT_EQ(e.getCode(), EFAULT);
-    EXPECT_EQ(e.getFile(), L".\\Common\\OsVersion");
-    EXPECT_EQ(e.getLine(), 234);
-  }
+  expectWin32Exception([] { OsVersion version(fakeProbe); }, L"OsVersion::OsVersion(): GetVersionEx failed", EFAULT,
+                       L".\\Common\\OsVersion", 234);
 }
 
 TEST(OsVersion, AFailedProbeAtStartUpEndsTheProcessWithCode4) {

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 
 #include <gtest/gtest.h>
 
-#include "Common/Exception.h"
+#include "Common/testing/Win32ExceptionCheck.h"
+#include "testing/TempDirectory.h"
 
 namespace {
 
@@ -24,31 +24,11 @@ int fakeProbe(platform::OsVersionInfo& out, uint32_t platformId) {
 int ntProbe(platform::OsVersionInfo& out) { return fakeProbe(out, 2); }
 int otherProbe(platform::OsVersionInfo& out) { return fakeProbe(out, 1); }
 
-void expectWin32Exception(const std::function<void()>& action, const std::wstring& message, int32_t code,
-                          int32_t line) {
-  try {
-    action();
-    ADD_FAILURE() << "no exception";
-  } catch (const Win32Exception& e) {
-    EXPECT_EQ(e.getMessage(), message);
-    EXPECT_EQ(e.getCode(), code);
-    EXPECT_EQ(e.getFile(), L".\\Common\\Security");
-    EXPECT_EQ(e.getLine(), line);
-  }
-}
-
 class SecurityTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "jex-security-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   static fs::perms permissions(const fs::path& path) { return fs::status(path).permissions(); }
 
-  fs::path directory_;
+  jex_testing::TempDirectory directory_;
 };
 
 TEST_F(SecurityTest, EveryoneHasFullAccessWithOrWithoutInheritance) {
@@ -89,9 +69,9 @@ TEST_F(SecurityTest, ApplyGivesFilesAndDirectoriesTheirPermissions) {
 TEST_F(SecurityTest, ApplyFailuresThrowTheFailedStep) {
   SecurityEveryone security(false, OsVersion(ntProbe));
   expectWin32Exception([&] { security.doApply(-1); }, L"Security::doApply() SetKernelObjectSecurity failed ", EBADF,
-                       102);
+                       L".\\Common\\Security", 102);
   expectWin32Exception([&] { security.doApplyRegistryKey(-1); }, L"Security::doApply() SetSecurityInfo failed ",
-                       EBADF, 84);
+                       EBADF, L".\\Common\\Security", 84);
 }
 
 TEST_F(SecurityTest, WithoutPerObjectAccessListsNothingIsBuiltOrApplied) {

@@ -4,20 +4,19 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Common/JEXOptions.h"
 #include "JEXComm/testing/SimulatorProcess.h"
-#include "JEXComm/testing/TestDirectory.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempDirectory.h"
 
 namespace jexcomm {
 namespace {
 
 using testing::SimulatorProcess;
-using testing::TestDirectory;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
@@ -48,12 +47,8 @@ JEXDevice deviceAt(const std::string& endpoint) {
 class ComTargetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::unsetenv("JEXCOMM_DEVICES");
-    ::unsetenv("JEXCOMM_SCAN");
-  }
-  void TearDown() override {
-    ::unsetenv("JEXCOMM_DEVICES");
-    ::unsetenv("JEXCOMM_SCAN");
+    environment_.set("JEXCOMM_DEVICES", nullptr);
+    environment_.set("JEXCOMM_SCAN", nullptr);
   }
 
   std::unique_ptr<SimulatorProcess> sim(const std::string& listen, std::vector<std::string> args = {}) {
@@ -83,7 +78,8 @@ class ComTargetTest : public ::testing::Test {
     return start == std::string::npos ? "" : text.substr(start + 6, text.find(' ', start + 6) - start - 6);
   }
 
-  TestDirectory dir_;
+  jex_testing::TempDirectory dir_;
+  jex_testing::ScopedEnvironment environment_;
   JEXOptions options_;
 };
 
@@ -96,9 +92,9 @@ TEST_F(ComTargetTest, EnumeratesTypedListedAndScannedDevicesOnceInOrder) {
   auto d = sim("127.0.0.5:" + port, {"--pid", "0001"});
   ASSERT_TRUE(b && c && d);
   dir_.write("config.ini", "[DeviceInfo]\nVID=2c5e\nPIDs=0B36\n[Verifications]\nVerifyPIDVID=true\n");
-  options_.setCfgIniPath(wide(dir_.file("config.ini")));
-  ::setenv("JEXCOMM_DEVICES", ("127.0.0.3:" + port + ", 127.0.0.2:" + port).c_str(), 1);
-  ::setenv("JEXCOMM_SCAN", ("127.0.0.0/29:" + port).c_str(), 1);
+  options_.setCfgIniPath(wide((dir_ / "config.ini").string()));
+  environment_.set("JEXCOMM_DEVICES", "127.0.0.3:" + port + ", 127.0.0.2:" + port);
+  environment_.set("JEXCOMM_SCAN", "127.0.0.0/29:" + port);
 
   ipAddressObject fits{wide("127.0.0.2:" + port)};
   ipAddressObject otherProduct{wide(" 127.0.0.5:" + port + " ")};
@@ -163,7 +159,7 @@ TEST_F(ComTargetTest, PrinterWithoutIdentifiersIsNotAFit) {
   auto printer = sim("127.0.0.2:0", {"--fault", "no-id"});
   ASSERT_TRUE(printer);
   dir_.write("config.ini", "[DeviceInfo]\nVID=2C5E\nPIDs=0B36\nVerifyPIDVID=TRUE\n");
-  options_.setCfgIniPath(wide(dir_.file("config.ini")));
+  options_.setCfgIniPath(wide((dir_ / "config.ini").string()));
   ipAddressObject entry{wide(printer->endpoint())};
   IpAddressArray addresses{&entry};
   ComTarget target(&options_, shortTimeouts());
@@ -285,13 +281,14 @@ TEST_F(ComTargetTest, ResetMakesTheDeviceGoAwayAndComeBack) {
 }
 
 TEST_F(ComTargetTest, FirmwareFileIsStreamedCheckedAndBooted) {
-  auto printer = sim("127.0.0.2:0", {"--state-file", dir_.file("state.json")});
+  auto printer = sim("127.0.0.2:0", {"--state-file", (dir_ / "state.json").string()});
   ASSERT_TRUE(printer);
-  ASSERT_TRUE(testing::makeFirmware({"--aio", "M612_V082511_00", "--size", "1000000", "-o", dir_.file("flash.fls")}));
+  ASSERT_TRUE(
+      testing::makeFirmware({"--aio", "M612_V082511_00", "--size", "1000000", "-o", (dir_ / "flash.fls").string()}));
   ComTarget target(nullptr, shortTimeouts());
   JEXDevice device = deviceAt(printer->endpoint());
 
-  EXPECT_EQ(target.sendFile(&device, wide(dir_.file("flash.fls"))), kOk);
+  EXPECT_EQ(target.sendFile(&device, wide((dir_ / "flash.fls").string())), kOk);
   EXPECT_TRUE(stateShows("state.json", "{\"name\": \"flash.fls\", \"bytes\": 1000035, \"checksum_ok\": true}"));
   EXPECT_TRUE(stateShows("state.json", "\"restarts\": 1"));
   EXPECT_TRUE(stateShows("state.json", "\"aio\": \"M612_V082511_00\""));
@@ -299,18 +296,18 @@ TEST_F(ComTargetTest, FirmwareFileIsStreamedCheckedAndBooted) {
 }
 
 TEST_F(ComTargetTest, RefusedAndUnreadableFiles) {
-  auto printer = sim("127.0.0.2:0", {"--state-file", dir_.file("state.json")});
+  auto printer = sim("127.0.0.2:0", {"--state-file", (dir_ / "state.json").string()});
   ASSERT_TRUE(printer);
-  ASSERT_TRUE(testing::makeFirmware({"--aio", "M612_V082511_00", "-o", dir_.file("flash.fls")}));
+  ASSERT_TRUE(testing::makeFirmware({"--aio", "M612_V082511_00", "-o", (dir_ / "flash.fls").string()}));
   std::string image = dir_.read("flash.fls");
   image[image.size() / 2] ^= 0x01;
   dir_.write("bad.fls", image);
   ComTarget target(nullptr, shortTimeouts());
   JEXDevice device = deviceAt(printer->endpoint());
 
-  EXPECT_EQ(target.sendFile(&device, wide(dir_.file("bad.fls"))), kFileRefused);
-  EXPECT_EQ(target.sendFile(&device, wide(dir_.file("missing.fls"))), kFailed);
-  EXPECT_EQ(target.sendFile(&device, wide(dir_.file(""))), kFailed);  // a directory
+  EXPECT_EQ(target.sendFile(&device, wide((dir_ / "bad.fls").string())), kFileRefused);
+  EXPECT_EQ(target.sendFile(&device, wide((dir_ / "missing.fls").string())), kFailed);
+  EXPECT_EQ(target.sendFile(&device, wide(dir_.path().string())), kFailed);  // a directory
   EXPECT_EQ(target.sendFile(&device, L""), kBadArgument);
   EXPECT_TRUE(stateShows("state.json", "\"checksum_ok\": false"));
   EXPECT_EQ(aioOf(target, device), "M612_V061511_00");
@@ -319,16 +316,17 @@ TEST_F(ComTargetTest, RefusedAndUnreadableFiles) {
 TEST_F(ComTargetTest, DroppedTransferFailsAndTheNextCallReconnects) {
   auto printer = sim("127.0.0.2:0", {"--fault", "drop-mid-file"});
   ASSERT_TRUE(printer);
-  ASSERT_TRUE(testing::makeFirmware({"--aio", "M612_V082511_00", "--size", "4000000", "-o", dir_.file("flash.fls")}));
+  ASSERT_TRUE(
+      testing::makeFirmware({"--aio", "M612_V082511_00", "--size", "4000000", "-o", (dir_ / "flash.fls").string()}));
   ComTarget target(nullptr, shortTimeouts());
   JEXDevice device = deviceAt(printer->endpoint());
-  EXPECT_EQ(target.sendFile(&device, wide(dir_.file("flash.fls"))), kFailed);
+  EXPECT_EQ(target.sendFile(&device, wide((dir_ / "flash.fls").string())), kFailed);
   EXPECT_TRUE(target.verifyDevice(&device));
   EXPECT_EQ(aioOf(target, device), "M612_V061511_00");
 }
 
 TEST_F(ComTargetTest, SwitchedOffPrinterFailsEveryCall) {
-  auto printer = sim("127.0.0.2:0", {"--fault", "stop-after:2", "--state-file", dir_.file("state.json")});
+  auto printer = sim("127.0.0.2:0", {"--fault", "stop-after:2", "--state-file", (dir_ / "state.json").string()});
   ASSERT_TRUE(printer);
   ComTarget target(nullptr, shortTimeouts());
   JEXDevice device = deviceAt(printer->endpoint());

@@ -1,12 +1,12 @@
 #include "JEXComm/DeviceSources.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "JEXComm/Protocol.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempDirectory.h"
 
 namespace jexcomm {
 namespace {
@@ -50,28 +50,20 @@ TEST(DeviceSources, ScanRanges) {
 class ConfiguredDevices : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("jexcomm-sources-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    ::unsetenv("JEXCOMM_DEVICES");
-    ::unsetenv("JEXCOMM_SCAN");
+    environment_.set("JEXCOMM_DEVICES", nullptr);
+    environment_.set("JEXCOMM_SCAN", nullptr);
   }
-  void TearDown() override {
-    ::unsetenv("JEXCOMM_DEVICES");
-    ::unsetenv("JEXCOMM_SCAN");
-    std::filesystem::remove_all(dir_);
-  }
-  std::wstring common() const { return dir_.wstring() + L"/"; }
+  std::wstring common() const { return dir_.path().wstring() + L"/"; }
 
-  std::filesystem::path dir_;
+  jex_testing::TempDirectory dir_;
+  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(ConfiguredDevices, FromDevicesIniOrTheEnvironment) {
   EXPECT_TRUE(configuredDevices(common()).empty());
   std::ofstream(dir_ / "devices.ini") << "[Network]\nDevices=127.0.0.2, 127.0.0.3:9180\n[More]\nDevices=localhost\n";
   EXPECT_EQ(configuredDevices(common()), (std::vector<std::wstring>{L"127.0.0.2", L"127.0.0.3:9180", L"localhost"}));
-  ::setenv("JEXCOMM_DEVICES", "127.0.0.9", 1);
+  environment_.set("JEXCOMM_DEVICES", "127.0.0.9");
   EXPECT_EQ(configuredDevices(common()), (std::vector<std::wstring>{L"127.0.0.9"}));
 }
 
@@ -79,10 +71,10 @@ TEST_F(ConfiguredDevices, ScanRangeFromTheEnvironment) {
   std::wstring error;
   EXPECT_FALSE(configuredScanRange(error));
   EXPECT_EQ(error, L"");
-  ::setenv("JEXCOMM_SCAN", "127.0.0.0/16", 1);
+  environment_.set("JEXCOMM_SCAN", "127.0.0.0/16");
   EXPECT_FALSE(configuredScanRange(error));
   EXPECT_NE(error, L"");
-  ::setenv("JEXCOMM_SCAN", "127.0.0.0/28:9180", 1);
+  environment_.set("JEXCOMM_SCAN", "127.0.0.0/28:9180");
   std::optional<ScanRange> range = configuredScanRange(error);
   ASSERT_TRUE(range);
   EXPECT_EQ(range->port, 9180);

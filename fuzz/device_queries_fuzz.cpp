@@ -70,7 +70,7 @@ struct World {
 World& world() {
   static World* instance = [] {
     auto* made = new World;
-    static const std::filesystem::path root = made->world.root;
+    static const std::filesystem::path root = made->world.machine.root();
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(root, ignored);

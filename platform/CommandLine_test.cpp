@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
+
+#include "testing/ScopedEnvironment.h"
 
 namespace platform {
 namespace {
 
 TEST(CommandLine, DecodesWithTheUsersLocaleAndLeavesTheProcessLocaleAlone) {
   std::setlocale(LC_ALL, "C");
-  setenv("LC_ALL", "C.UTF-8", 1);
   const char* argv[] = {"/opt/jex", "-d", "Dr\xc3\xbc" "cker,b", "bad\xff"};
-  std::vector<std::wstring> args = wideArguments(4, argv);
-  unsetenv("LC_ALL");
+  std::vector<std::wstring> args;
+  {
+    jex_testing::ScopedEnvironment environment;
+    environment.set("LC_ALL", "C.UTF-8");
+    args = wideArguments(4, argv);
+  }
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[0], L"/opt/jex");
   EXPECT_EQ(args[2], L"Dr\u00fc" L"cker,b");

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/Directory.h"
+#include "testing/TempDirectory.h"
 
 namespace platform {
 namespace {
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 class DirectoryInUseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/jex-in-use-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A marked directory with a file in it.
   std::unique_ptr<DirectoryInUse> markedWithContent(const fs::path& path) {
     std::unique_ptr<DirectoryInUse> mark;
@@ -35,7 +29,7 @@ class DirectoryInUseTest : public ::testing::Test {
     return mark;
   }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(DirectoryInUseTest, AMarkedDirectoryIsNotRemovedUntilItsMarkEnds) {

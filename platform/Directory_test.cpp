@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/TempDirectory.h"
+
 namespace platform {
 namespace {
 
@@ -18,20 +20,9 @@ namespace fs = std::filesystem;
 
 class DirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/jex-directory-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (auto& entry : fs::recursive_directory_iterator(dir_)) {
-      if (entry.is_directory() && !entry.is_symlink()) chmod(entry.path().c_str(), 0700);
-    }
-    fs::remove_all(dir_);
-  }
   static void write(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(DirectoryTest, CreatesPrivateDirectoriesWhateverTheUmask) {
@@ -53,12 +44,12 @@ TEST_F(DirectoryTest, CreatesPrivateDirectoriesWhateverTheUmask) {
 
 TEST_F(DirectoryTest, ARelativePathIsTakenFromTheWorkingDirectory) {
   const fs::path before = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir_.path());
   const std::optional<std::wstring> relative = absolutePath(L"rel/temp");
   const std::optional<std::wstring> dot = absolutePath(L".");
   fs::current_path(before);
-  EXPECT_EQ(relative, dir_.wstring() + L"/rel/temp");
-  EXPECT_EQ(dot, dir_.wstring() + L"/.");
+  EXPECT_EQ(relative, dir_.path().wstring() + L"/rel/temp");
+  EXPECT_EQ(dot, dir_.path().wstring() + L"/.");
   EXPECT_EQ(absolutePath(L"/var/tmp"), L"/var/tmp");
 }
 
@@ -67,7 +58,7 @@ TEST_F(DirectoryTest, ListsEntriesTellingRealDirectoriesFromLinks) {
   write(dir_ / "file");
   fs::create_directory_symlink(dir_ / "sub", dir_ / "link");
   std::vector<DirectoryEntry> entries;
-  ASSERT_EQ(listDirectory(dir_.wstring(), entries), 0);
+  ASSERT_EQ(listDirectory(dir_.path().wstring(), entries), 0);
   std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, L"file");

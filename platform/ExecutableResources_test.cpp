@@ -1,7 +1,5 @@
 #include "platform/ExecutableResources.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <fstream>
 
 #include "platform/SystemError.h"
+#include "testing/TempDirectory.h"
 
 namespace platform {
 namespace {
@@ -72,9 +71,7 @@ TEST(ResourceIndex, RejectsWhatIsNoIndex) {
 }
 
 TEST(ExecutableResources, MapsTheEntriesOfAFile) {
-  char pattern[] = "/tmp/jex-resources-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  fs::path dir = pattern;
+  const jex_testing::TempDirectory dir;
   fs::path file = dir / "jex";
   std::ofstream(file, std::ios::binary) << packed("image", {{402, "common"}, {401, "package"}});
 
@@ -98,8 +95,7 @@ TEST(ExecutableResources, MapsTheEntriesOfAFile) {
 
   EXPECT_EQ(ExecutableResources::open((dir / "missing").wstring()), nullptr);
   EXPECT_EQ(lastError(), ENOENT);
-  EXPECT_EQ(ExecutableResources::open(dir.wstring()), nullptr);
-  fs::remove_all(dir);
+  EXPECT_EQ(ExecutableResources::open(dir.path().wstring()), nullptr);
 }
 
 TEST(ExecutableResources, OwnImageIsTheRunningProgram) {

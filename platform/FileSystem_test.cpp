@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "testing/TempDirectory.h"
 
 namespace platform {
 namespace {
@@ -19,28 +18,14 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-fs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::wstring path(const char* name) const { return (dir_ / name).wstring(); }
-  std::string read(const char* name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void write(const char* name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
   mode_t permissions(const char* name) const {
     struct stat info {};
     EXPECT_EQ(stat((dir_ / name).c_str(), &info), 0);
     return info.st_mode & 07777;
   }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 // Sets the umask for one test.
@@ -54,7 +39,7 @@ class ScopedUmask {
 };
 
 TEST_F(FileSystemTest, QueryAttributesTellsFileNotFoundFromPathNotFound) {
-  write("present", "x");
+  dir_.write("present", "x");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
   EXPECT_EQ(queryAttributes(path("present")), 0);
   EXPECT_EQ(queryAttributes(path("dangling")), 0);
@@ -66,12 +51,12 @@ TEST_F(FileSystemTest, QueryAttributesTellsFileNotFoundFromPathNotFound) {
 TEST_F(FileSystemTest, CreateEmptyFileSetsPermissionsAndNeverTruncates) {
   ScopedUmask mask(077);
   EXPECT_EQ(createEmptyFile(path("log"), 0666u), 0);
-  EXPECT_EQ(read("log"), "");
+  EXPECT_EQ(dir_.read("log"), "");
   EXPECT_EQ(permissions("log"), 0666u);
 
-  write("log", "kept");
+  dir_.write("log", "kept");
   EXPECT_EQ(createEmptyFile(path("log"), 0666u), EEXIST);
-  EXPECT_EQ(read("log"), "kept");
+  EXPECT_EQ(dir_.read("log"), "kept");
 
   EXPECT_EQ(createEmptyFile(path("private"), std::nullopt), 0);
   EXPECT_EQ(permissions("private"), 0600u);
@@ -93,12 +78,12 @@ TEST_F(FileSystemTest, AppendFileOpensCreatesAndAppends) {
   ASSERT_EQ(file.open(path("log"), AppendFile::Mode::OpenExisting, 0666u), 0);
   EXPECT_EQ(file.append("two\r\n", 5), 0);
   file.close();
-  EXPECT_EQ(read("log"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dir_.read("log"), "one\r\ntwo\r\n");
   EXPECT_EQ(file.append("x", 1), EBADF);
 }
 
 TEST_F(FileSystemTest, AppendFileNeverWritesThroughLinksOrSpecialFiles) {
-  write("target", "secret");
+  dir_.write("target", "secret");
   fs::create_symlink(dir_ / "target", dir_ / "symlink");
   fs::create_symlink(dir_ / "absent", dir_ / "dangling");
   fs::create_hard_link(dir_ / "target", dir_ / "hardlink");
@@ -118,12 +103,12 @@ TEST_F(FileSystemTest, AppendFileNeverWritesThroughLinksOrSpecialFiles) {
       EXPECT_FALSE(file.isOpen()) << c.name;
     }
   }
-  EXPECT_EQ(read("target"), "secret");
+  EXPECT_EQ(dir_.read("target"), "secret");
   EXPECT_FALSE(fs::exists(dir_ / "absent"));
 }
 
 TEST_F(FileSystemTest, CheckReadableAndDelete) {
-  write("log", "x");
+  dir_.write("log", "x");
   fs::create_directory(dir_ / "directory");
   EXPECT_EQ(checkReadable(path("log")), 0);
   EXPECT_EQ(checkReadable(path("missing")), ENOENT);

@@ -18,6 +18,7 @@
 #include "platform/SystemError.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/Text.h"
+#include "testing/TempDirectory.h"
 
 namespace platform {
 namespace {
@@ -28,16 +29,8 @@ using WaitResult = NamedMutex::WaitResult;
 // Lock files go to a private directory for each test.
 class NamedMutexTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "jex-named-mutex-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    NamedMutex::setLockDirectory(fromUtf8(directory_.string()));
-  }
-  void TearDown() override {
-    NamedMutex::setLockDirectory(L"");
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { NamedMutex::setLockDirectory(fromUtf8(directory_.path().string())); }
+  void TearDown() override { NamedMutex::setLockDirectory(L""); }
 
   static std::string lockFile(const std::wstring& name) { return toUtf8(NamedMutex::lockFilePath(name)); }
 
@@ -70,7 +63,7 @@ class NamedMutexTest : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  fs::path directory_;
+  jex_testing::TempDirectory directory_;
 };
 
 TEST_F(NamedMutexTest, LockFileNamesStayInTheDirectoryAndKeepNamesApart) {
@@ -81,7 +74,7 @@ TEST_F(NamedMutexTest, LockFileNamesStayInTheDirectoryAndKeepNamesApart) {
   std::set<std::string> files;
   for (const std::wstring& name : names) {
     fs::path file = lockFile(name);
-    EXPECT_EQ(file.parent_path(), directory_) << toUtf8(name);
+    EXPECT_EQ(file.parent_path(), directory_.path()) << toUtf8(name);
     EXPECT_LE(file.filename().string().size(), 255u);
     files.insert(file.filename().string());
     EXPECT_NE(open(name), nullptr) << toUtf8(name);
@@ -165,7 +158,7 @@ TEST_F(NamedMutexTest, UnnamedMutexesArePrivateToTheirObject) {
   EXPECT_EQ(waitOnOtherThread(*first, 0), WaitResult::Timeout);
   EXPECT_EQ(waitOnOtherThread(*second, 0), WaitResult::Acquired);
   EXPECT_TRUE(first->release());
-  EXPECT_TRUE(fs::is_empty(directory_));
+  EXPECT_TRUE(fs::is_empty(directory_.path()));
 }
 
 TEST_F(NamedMutexTest, AThreadThatEndsWhileHoldingGivesItsHoldsUp) {

@@ -13,35 +13,24 @@
 #include <sstream>
 
 #include "platform/SystemError.h"
+#include "testing/TempDirectory.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using jex_testing::readFile;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/jex-process-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path script(const std::string& name, const std::string& body) {
     fs::path path = dir_ / name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
-  std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(ProcessTest, RunsInTheWorkingDirectoryWithoutArgumentsAndReportsItsExitCode) {
@@ -53,12 +42,12 @@ TEST_F(ProcessTest, RunsInTheWorkingDirectoryWithoutArgumentsAndReportsItsExitCo
   EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
   EXPECT_EQ(process->exitCode(), 3);
   EXPECT_EQ(process->exitSignal(), 0);
-  EXPECT_EQ(read(work / "out.txt"), work.string() + "\n0\n");
+  EXPECT_EQ(readFile(work / "out.txt"), work.string() + "\n0\n");
   EXPECT_EQ(process->close(), 0);
 }
 
 TEST_F(ProcessTest, ReportsTheSignalThatEndedTheChild) {
-  auto process = Process::spawn(script("child", "kill -9 $$").wstring(), dir_.wstring());
+  auto process = Process::spawn(script("child", "kill -9 $$").wstring(), dir_.path().wstring());
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
   EXPECT_EQ(process->exitSignal(), SIGKILL);
@@ -66,20 +55,20 @@ TEST_F(ProcessTest, ReportsTheSignalThatEndedTheChild) {
 }
 
 TEST_F(ProcessTest, PassesOnOnlyTheStandardDescriptors) {
-  int leaked = open(dir_.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
+  int leaked = open(dir_.path().c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
   ASSERT_GE(leaked, 3);
   fs::path program = script("child", "ls /proc/$$/fd > fds.txt");
-  auto process = Process::spawn(program.wstring(), dir_.wstring());
+  auto process = Process::spawn(program.wstring(), dir_.path().wstring());
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->wait(Process::kInfinite), Process::WaitResult::Exited);
   close(leaked);
-  std::istringstream fds(read(dir_ / "fds.txt"));
+  std::istringstream fds(readFile(dir_ / "fds.txt"));
   for (int fd; fds >> fd;) EXPECT_NE(fd, leaked);
 }
 
 TEST_F(ProcessTest, TimeOutLeavesTheChildRunning) {
   fs::path program = script("child", "exec sleep 30");
-  auto process = Process::spawn(program.wstring(), dir_.wstring());
+  auto process = Process::spawn(program.wstring(), dir_.path().wstring());
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(process->wait(20), Process::WaitResult::Timeout);
   const int pid = process->id();
@@ -89,12 +78,12 @@ TEST_F(ProcessTest, TimeOutLeavesTheChildRunning) {
 }
 
 TEST_F(ProcessTest, StartFailuresReportTheSystemError) {
-  EXPECT_EQ(Process::spawn((dir_ / "missing").wstring(), dir_.wstring()), nullptr);
+  EXPECT_EQ(Process::spawn((dir_ / "missing").wstring(), dir_.path().wstring()), nullptr);
   EXPECT_EQ(lastError(), ENOENT);
 
   fs::path notExecutable = dir_ / "plain";
   std::ofstream(notExecutable) << "data";
-  EXPECT_EQ(Process::spawn(notExecutable.wstring(), dir_.wstring()), nullptr);
+  EXPECT_EQ(Process::spawn(notExecutable.wstring(), dir_.path().wstring()), nullptr);
   EXPECT_EQ(lastError(), EACCES);
 
   fs::path program = script("child", "exit 0");

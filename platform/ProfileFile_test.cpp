@@ -3,14 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/TempDirectory.h"
 #include "testing/WindowsText.h"
 
 namespace platform {
@@ -241,27 +240,17 @@ TEST(ProfileFile, Encodings) {
 
 class ProfileFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::wstring path(const char* name) const { return (dir_ / name).wstring(); }
-  void write(const char* name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(ProfileFileOnDisk, ReadsTheFileAfreshOnEveryCall) {
-  write("config.ini", "[Timers]\nRetries=6\n");
+  dir_.write("config.ini", "[Timers]\nRetries=6\n");
   wchar_t buffer[2000];
   EXPECT_EQ(getProfileString(L"Timers", L"Retries", L"", buffer, 2000, path("config.ini")), 1u);
   EXPECT_STREQ(buffer, L"6");
-  write("config.ini", "[Timers]\nRetries=12\n");
+  dir_.write("config.ini", "[Timers]\nRetries=12\n");
   EXPECT_EQ(getProfileString(L"Timers", L"Retries", L"", buffer, 2000, path("config.ini")), 2u);
   EXPECT_STREQ(buffer, L"12");
   EXPECT_EQ(getProfileSectionNames(buffer, 2000, path("config.ini")), 7u);
@@ -283,7 +272,7 @@ TEST_F(ProfileFileOnDisk, AnythingButARegularFileReadsAsEmpty) {
 
 TEST_F(ProfileFileOnDisk, AFileIsWindows1252FromItsFirstByteWhenAnyPartIsNotUtf8) {
   // The one byte that is not UTF-8 lies chunks away from the name that it decides.
-  write("ansi.ini", "[S]\nk=\xC3\xA9\n" + std::string(200000, ';') + "\n[T]\nj=\xE9\n");
+  dir_.write("ansi.ini", "[S]\nk=\xC3\xA9\n" + std::string(200000, ';') + "\n[T]\nj=\xE9\n");
   wchar_t buffer[16];
   EXPECT_EQ(getProfileString(L"S", L"k", L"", buffer, 16, path("ansi.ini")), 2u);
   EXPECT_STREQ(buffer, L"\u00C3\u00A9");
@@ -298,7 +287,7 @@ TEST_F(ProfileFileOnDisk, LargeFileReadsAcrossChunks) {
     file += "[Section" + std::to_string(i) + "]\nkey=\xE2\x82\xAC" + std::string(i % 97, 'x') + "\xC3\xBC\n";
   }
   file += "[Last]\nkey=found\n";
-  write("big.ini", file);
+  dir_.write("big.ini", file);
   wchar_t buffer[2000];
   EXPECT_EQ(getProfileString(L"last", L"KEY", L"", buffer, 2000, path("big.ini")), 5u);
   EXPECT_STREQ(buffer, L"found");

@@ -9,17 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempDirectory.h"
 #include "testing/WindowsText.h"
 
 namespace platform {
@@ -33,40 +32,25 @@ const std::wstring kTalvern = L"Software\\Talvern";
 // Each test gets its own directory, with JEX_REGISTRY naming a hive inside it.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    hive_ = (dir_ / "registry.reg").string();
-    const char* previous = std::getenv("JEX_REGISTRY");
-    if (previous) previous_ = previous;
-    setenv("JEX_REGISTRY", hive_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous_) setenv("JEX_REGISTRY", previous_->c_str(), 1); else unsetenv("JEX_REGISTRY");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { environment_.set("JEX_REGISTRY", hive_); }
 
-  std::string readHive() const {
-    std::ifstream in(hive_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void writeHive(const std::string& text) const { std::ofstream(hive_, std::ios::binary) << text; }
+  std::string readHive() const { return jex_testing::readFile(hive_); }
+  void writeHive(const std::string& text) const { jex_testing::writeFile(hive_, text); }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  fs::path dir_;
-  std::string hive_;
-  std::optional<std::string> previous_;
+  jex_testing::TempDirectory dir_;
+  std::string hive_ = (dir_ / "registry.reg").string();
+  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(RegistryTest, FollowsJexRegistryElseTheMachineWideDefault) {
   EXPECT_EQ(Registry().hivePath(), hive_);
-  unsetenv("JEX_REGISTRY");
+  environment_.set("JEX_REGISTRY", nullptr);
   EXPECT_EQ(Registry().hivePath(), "/var/lib/jex/registry.reg");
 }
 
@@ -222,7 +206,7 @@ TEST_F(RegistryTest, AnImportIsAppliedWholeOrNotAtAll) {
   const std::string missing = (dir_ / "missing.reg").string();
   EXPECT_EQ(registry.importFile(missing, error), ENOENT);
   EXPECT_EQ(error, missing + ": No such file or directory");
-  EXPECT_EQ(registry.importFile(dir_.string(), error), EISDIR);
+  EXPECT_EQ(registry.importFile(dir_.path().string(), error), EISDIR);
   EXPECT_EQ(readHive(), before);
 
   // A malformed hive is named, and left as it is.
@@ -271,7 +255,7 @@ TEST_F(RegistryTest, AnUnwritableHiveIsADeniedWrite) {
   Registry registry;
   ASSERT_EQ(registry.setValue(kTalvern, L"a", RegValue::dword(1)), 0);
   const std::string before = readHive();
-  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(hive_.c_str(), 0444), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -84,17 +84,17 @@ TEST(MakeUpdater, FactoryResultsAndRelease) {
     ASSERT_EQ(options.createDirs(), 0);
     fs::copy_file(TEST_UPDATER_LIBRARY, fs::path(options.getPackagePath()) / "Updater.so");
     const fs::path report = env.root() / "report";
-    setenv("JEX_TEST_REPORT", report.c_str(), 1);
+    env.environment().set("JEX_TEST_REPORT", report.string());
     LogCapture log;
 
-    setenv("JEX_TEST_UPDATER", "null", 1);
+    env.environment().set("JEX_TEST_UPDATER", "null");
     int32_t rc = -1;
     EXPECT_EQ(makeUpdater(&options, &rc), nullptr);
     EXPECT_EQ(rc, 7);
     EXPECT_TRUE(
         log.contains("IUpdater::makeUpdater(): DllGetUpdater factory function failed to return the Updater object."));
 
-    unsetenv("JEX_TEST_UPDATER");
+    env.environment().set("JEX_TEST_UPDATER", nullptr);
     IUpdater* updater = makeUpdater(&options, &rc);
     ASSERT_NE(updater, nullptr);
     EXPECT_EQ(rc, 0);

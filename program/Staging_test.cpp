@@ -113,7 +113,7 @@ TEST_F(StagingTest, APackageLargerThanOneWritePieceArrivesWhole) {
 
 TEST_F(StagingTest, MissingTemporaryDirectoryLeavesThePathsEmpty) {
   for (const std::string& value : {std::string(), std::string(300, 'x')}) {
-    setenv("TEMP", value.c_str(), 1);
+    env_.environment().set("TEMP", value);
     LogCapture log;
     RsrcMgr staging;
     EXPECT_EQ(staging.initialize(100, 100), 4);
@@ -205,7 +205,7 @@ TEST_F(StagingTest, ADirectoryInUseIsLeftByThePurgeAndGoesOnceItsRunIsOver) {
 TEST_F(StagingTest, ARelativeTemporaryDirectoryIsTakenFromTheWorkingDirectory) {
   const path before = fs::current_path();
   fs::current_path(env_.root());
-  setenv("TEMP", "temp", 1);
+  env_.environment().set("TEMP", "temp");
   RsrcMgr staging;
   const int32_t rc = staging.createDirs();
   fs::current_path(before);

@@ -7,35 +7,31 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 
 #include "sfx/SfxArchive.h"
+#include "testing/TempDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using jex_testing::writeFile;
 
 class WrittenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jex-written-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     // More than one read piece, and incompressible.
     packed_.resize(3 * 1024 * 1024 + 17);
     std::mt19937 random(11);
     for (char& byte : packed_) byte = static_cast<char>(random());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  void write(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
   uint32_t packedChecksum() const {
     return sfx::checksum(reinterpret_cast<const uint8_t*>(packed_.data()), packed_.size());
   }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
   std::string packed_;
 };
 
@@ -46,27 +42,27 @@ TEST_F(WrittenFileTest, OnlyAFileAsPackedPasses) {
     const char* error;  // nullptr: passes
   };
   const std::vector<Case> cases{
-      {"as packed", [&](const fs::path& p) { write(p, packed_); }, nullptr},
-      {"cut short", [&](const fs::path& p) { write(p, packed_.substr(0, packed_.size() - 1)); }, "was not written whole"},
-      {"longer", [&](const fs::path& p) { write(p, packed_ + "x"); }, "was not written whole"},
+      {"as packed", [&](const fs::path& p) { writeFile(p, packed_); }, nullptr},
+      {"cut short", [&](const fs::path& p) { writeFile(p, packed_.substr(0, packed_.size() - 1)); }, "was not written whole"},
+      {"longer", [&](const fs::path& p) { writeFile(p, packed_ + "x"); }, "was not written whole"},
       {"one byte altered",
        [&](const fs::path& p) {
          std::string altered = packed_;
          altered[altered.size() / 2] ^= 1;
-         write(p, altered);
+         writeFile(p, altered);
        },
        "was not written as packed"},
       // What a full file system left: the first half written, the rest a hole of the full length.
       {"a hole where data should be",
        [&](const fs::path& p) {
-         write(p, packed_.substr(0, packed_.size() / 2));
+         writeFile(p, packed_.substr(0, packed_.size() / 2));
          fs::resize_file(p, packed_.size());
        },
        "was not written as packed"},
       {"missing", [](const fs::path&) {}, "cannot read back"},
       {"a link to the file as packed",
        [&](const fs::path& p) {
-         write(dir_ / "elsewhere", packed_);
+         writeFile(dir_ / "elsewhere", packed_);
          fs::create_symlink(dir_ / "elsewhere", p);
        },
        "cannot read back"},
@@ -90,7 +86,7 @@ TEST_F(WrittenFileTest, OnlyAFileAsPackedPasses) {
 }
 
 TEST_F(WrittenFileTest, AnEmptyFileHasTheChecksumOfNothing) {
-  write(dir_ / "empty", "");
+  writeFile(dir_ / "empty", "");
   std::string error;
   EXPECT_EQ(sfx::checkWrittenFile((dir_ / "empty").string(), 0, sfx::checksum(nullptr, 0), error), 0) << error;
 }

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/ExecutableResources.h"
 #include "sfx/SfxArchive.h"
 #include "sfx/testing/TestArchive.h"
+#include "testing/TempDirectory.h"
 #include "tools/jex-pack/Packing.h"
 
 namespace {
@@ -19,20 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 using sfx_testing::ArchiveEntry;
+using jex_testing::readFile;
 using sfx_testing::archiveOf;
 
 class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jex-sfx-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    work_ = root_ / "work";
     fs::create_directory(work_);
     std::string error;
     ASSERT_TRUE(pack::readFile(SFX_PROGRAM, stub_, error)) << error;
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Writes the self-extractor into the work directory and runs it there without arguments.
   int run(const std::string& image) {
@@ -44,13 +40,7 @@ class SfxTest : public ::testing::Test {
     fs::remove(program);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::string stderrText() { return read(root_ / "stderr"); }
+  std::string stderrText() { return readFile(root_ / "stderr"); }
   std::vector<std::string> workEntries() {
     std::vector<std::string> names;
     for (auto& e : fs::recursive_directory_iterator(work_)) names.push_back(fs::relative(e.path(), work_).string());
@@ -60,15 +50,15 @@ class SfxTest : public ::testing::Test {
   // Everything in the test's directory outside work/, apart from the stderr capture.
   std::vector<std::string> outsideEntries() {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(root_)) {
+    for (auto& e : fs::directory_iterator(root_.path())) {
       std::string name = e.path().filename().string();
       if (name != "work" && name != "stderr") names.push_back(name);
     }
     return names;
   }
 
-  fs::path root_;
-  fs::path work_;
+  jex_testing::TempDirectory root_;
+  const fs::path work_ = root_ / "work";
   std::string stub_;
 };
 
@@ -83,8 +73,8 @@ TEST_F(SfxTest, UnpacksADirectoryMadeByJexPack) {
 
   EXPECT_EQ(run(pack::makeSelfExtractor(stub_, archive)), 0) << stderrText();
   EXPECT_EQ(workEntries(), (std::vector<std::string>{"config.ini", "de", "de/lang.so"}));
-  EXPECT_EQ(read(work_ / "config.ini"), "[Device]\nVendor=Talvern\n");
-  EXPECT_EQ(read(work_ / "de" / "lang.so"), std::string(100000, '\x7f'));
+  EXPECT_EQ(readFile(work_ / "config.ini"), "[Device]\nVendor=Talvern\n");
+  EXPECT_EQ(readFile(work_ / "de" / "lang.so"), std::string(100000, '\x7f'));
 }
 
 TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
@@ -152,7 +142,7 @@ TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
       {"parent", {{"../escaped", "x"}}},
       {"nested parent", {{"sub/../../escaped", "x"}}},
       {"absolute", {{(root_ / "escaped").string(), "x"}}},
-      {"symlink", {{"link", "", AE_IFLNK, root_.string()}, {"link/escaped", "x"}}},
+      {"symlink", {{"link", "", AE_IFLNK, root_.path().string()}, {"link/escaped", "x"}}},
       {"hard link", {{"ok", "x"}, {"hard", "", 0, (root_ / "stderr").string()}}},
       {"device", {{"dev", "", AE_IFCHR}}},
   };
@@ -171,7 +161,7 @@ TEST_F(SfxTest, LeadingDotPathsStayInside) {
   const std::string image =
       pack::makeSelfExtractor(stub_, archiveOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
   EXPECT_EQ(run(image), 0) << stderrText();
-  EXPECT_EQ(read(work_ / "a" / "b.txt"), "b");
+  EXPECT_EQ(readFile(work_ / "a" / "b.txt"), "b");
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ TempDirectory::~TempDirectory() {
   fs::remove_all(path_, ignored);
 }
 
+std::string TempDirectory::read(const std::string& name) const { return readFile(path_ / name); }
+
+void TempDirectory::write(const std::string& name, const std::string& bytes) const { writeFile(path_ / name, bytes); }
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -20,6 +20,10 @@ class TempDirectory {
   const fs::path& path() const { return path_; }
   fs::path operator/(const std::string& name) const { return path_ / name; }
 
+  // The bytes of a file in the directory, as readFile and writeFile below.
+  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const;
+
  private:
   fs::path path_;
 };

@@ -1,13 +1,10 @@
 #include "Updater/fake/UpdaterTestSupport.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "Common/LoggerTesting.h"
+#include "testing/LogLines.h"
 
 namespace fs = std::filesystem;
 
@@ -17,30 +14,8 @@ StagedOptions::StagedOptions(const fs::path& root) {
   fs::create_directories(root / "Common");
 }
 
-namespace {
-
-// The system's temporary directory as the process found it, before any test pointed TEMP elsewhere.
-const fs::path& systemTemp() {
-  static const fs::path temp = fs::temp_directory_path();
-  return temp;
-}
-
-fs::path makeRoot() {
-  std::string pattern = (systemTemp() / "jex-updater-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  const fs::path root = pattern;
-  setenv("JEX_REGISTRY", (root / "registry.reg").c_str(), 1);
-  setenv("TEMP", root.c_str(), 1);
-  setenv("ALLUSERSPROFILE", root.c_str(), 1);
-  std::ofstream(root / "registry.reg") << "Windows Registry Editor Version 5.00\r\n\r\n"
-                                          "[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
-                                          "\"jexlog\"=dword:00000001\r\n";
-  return root;
-}
-
-}  // namespace
-
-UpdaterTestWorld::UpdaterTestWorld() : root(makeRoot()) {
+UpdaterTestWorld::UpdaterTestWorld() {
+  machine.enableLogging();
   resetLoggerModuleForTesting();
   createLogger(logger_);
   options.setCfgIniPath(options.getPackagePath() + L"config.ini");
@@ -50,16 +25,12 @@ UpdaterTestWorld::~UpdaterTestWorld() {
   options.clearDeviceList();
   delete logger_;
   resetLoggerModuleForTesting();
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
 }
 
-void UpdaterTestWorld::writeConfig(const std::string& text) const {
-  std::ofstream(root / "JEX_0" / "Package" / "config.ini", std::ios::binary) << text;
-}
+void UpdaterTestWorld::writeConfig(const std::string& text) const { writePackageFile("config.ini", text); }
 
 void UpdaterTestWorld::writePackageFile(const std::string& name, const std::string& content) const {
-  std::ofstream(root / "JEX_0" / "Package" / name, std::ios::binary) << content;
+  jex_testing::writeFile(machine.temp() / "JEX_0" / "Package" / name, content);
 }
 
 int32_t UpdaterTestWorld::addDevice(const std::wstring& name, int32_t type) {
@@ -71,17 +42,11 @@ int32_t UpdaterTestWorld::addDevice(const std::wstring& name, int32_t type) {
 }
 
 std::vector<std::string> UpdaterTestWorld::updaterMessages() const {
-  // A line: time stamp (23 characters), a blank, the component padded to 25, a blank, the
-  // indentation, the text.
-  std::ifstream file(root / "JEXlog.txt", std::ios::binary);
   std::vector<std::string> messages;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 50 || line.compare(24, 8, "Updater ") != 0) continue;
-    const size_t text = line.find_first_not_of(' ', 50);
-    if (text == std::string::npos || line[text] == '+' || line[text] == '-') continue;
-    messages.push_back(line.substr(text));
+  for (const jex_testing::LogLine& line : jex_testing::logLines(logText())) {
+    if (line.component != "Updater" || line.message.empty()) continue;
+    if (line.message.front() == '+' || line.message.front() == '-') continue;
+    messages.push_back(line.message);
   }
   return messages;
 }
@@ -94,12 +59,9 @@ std::vector<std::string> UpdaterTestWorld::messagesOf(const std::string& traceNa
   return texts;
 }
 
-std::string UpdaterTestWorld::logText() const {
-  std::ifstream file(root / "JEXlog.txt", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string UpdaterTestWorld::logText() const { return jex_testing::readFile(machine.logFile()); }
 
-void UpdaterTestWorld::clearLog() const { std::ofstream(root / "JEXlog.txt", std::ios::trunc); }
+void UpdaterTestWorld::clearLog() const { jex_testing::writeFile(machine.logFile(), ""); }
 
 ReplyBytes bytesOf(const std::string& text) { return ReplyBytes(text.begin(), text.end()); }
 

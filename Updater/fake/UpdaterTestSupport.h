@@ -1,7 +1,7 @@
 #pragma once
-// The world of one updater test: a private temporary directory with the registry hive (logging
-// on), the log file and staged Package/ and Common/ directories; the options record pointing at
-// them; virtual time; and helpers to build device replies and read what the updater logged.
+// The world of one updater test: a private machine (logging on) with staged Package/ and Common/
+// directories in its temporary directory; the options record pointing at them; virtual time; and
+// helpers to build device replies and read what the updater logged.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@
 #include "Common/Logger.h"
 #include "Updater/DeviceText.h"
 #include "platform/fake/FakeClock.h"
+#include "testing/PrivateMachine.h"
 
 // An options record whose staging paths lie under `root` (its Package/ and Common/ made there),
 // for the updater's tests, which do not link the program's staging.
@@ -43,7 +44,7 @@ class UpdaterTestWorld {
 
   int64_t nowSeconds() { return clock.tickCount() / 1000; }
 
-  std::filesystem::path root;
+  jex_testing::PrivateMachine machine{"updater"};
   platform::FakeClock clock{1000};
 
  private:
@@ -51,7 +52,7 @@ class UpdaterTestWorld {
   BasicLogger* logger_ = nullptr;
 
  public:
-  StagedOptions options{root / "JEX_0"};
+  StagedOptions options{machine.temp() / "JEX_0"};
 };
 
 // A reply to the firmware information query: the frame (A5, length, 50 E0 81, parameter) and

@@ -2,7 +2,6 @@
 // directory and drives simulated printers over loopback through the package's update sequence.
 // Time is real here (the printers are other processes), so the printers restart in about a
 // second and the packages allow a few seconds.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,16 +9,15 @@
 
 #include "Common/JEXOptions.h"
 #include "JEXComm/testing/SimulatorProcess.h"
-#include "JEXComm/testing/TestDirectory.h"
 #include "Updater/IUpdater.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
+#include "testing/PrivateMachine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using jexcomm::testing::SimulatorProcess;
-using jexcomm::testing::TestDirectory;
 
 std::wstring wide(const std::string& text) { return platform::fromUtf8(text); }
 
@@ -36,25 +34,21 @@ int lastProgress = -1;
 void recordProgress(int32_t percent) { lastProgress = percent; }
 
 // A staged run: Package/ with the configuration and firmware and Common/ with JEXComm.so under
-// a private TEMP, and the updater. The registry (logging on) and the log file live in a
-// directory of the whole process: each library keeps the log file it found first.
+// a private TEMP, and the updater. The registry (logging on) and the log file live in a private
+// machine of the whole process: each library keeps the log file it found first.
 class UpdaterEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (logDir_ != nullptr) return;
-    logDir_ = std::make_unique<TestDirectory>("log");
-    ::setenv("JEX_REGISTRY", logDir_->file("registry.reg").c_str(), 1);
-    ::setenv("ALLUSERSPROFILE", logDir_->file("").c_str(), 1);
-    logDir_->write("registry.reg",
-                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
-                   "\"jexlog\"=dword:00000001\r\n");
+    if (machine_ != nullptr) return;
+    machine_ = std::make_unique<jex_testing::PrivateMachine>("log");
+    machine_->enableLogging();
   }
 
   void SetUp() override {
-    ::setenv("TEMP", dir_.file("").c_str(), 1);
-    ::unsetenv("JEXCOMM_DEVICES");
-    ::unsetenv("JEXCOMM_SCAN");
-    logStart_ = logDir_->read("JEXlog.txt").size();
+    environment_.set("TEMP", dir_.path().string());
+    environment_.set("JEXCOMM_DEVICES", nullptr);
+    environment_.set("JEXCOMM_SCAN", nullptr);
+    logStart_ = jex_testing::readFile(machine_->logFile()).size();
     ASSERT_EQ(options_.createDirs(), 0);
     options_.setCfgIniPath(options_.getPackagePath() + L"config.ini");
     fs::copy_file(JEXCOMM_SO, fs::path(options_.getCommonPath()) / "JEXComm.so");
@@ -86,7 +80,7 @@ class UpdaterEndToEnd : public ::testing::Test {
   }
 
   // What was logged since the test began.
-  std::string log() { return logDir_->read("JEXlog.txt").substr(logStart_); }
+  std::string log() { return jex_testing::readFile(machine_->logFile()).substr(logStart_); }
 
   // The compatible devices, found through the updater as the program asks for them.
   std::vector<JEXDevice> enumerate(IpAddressArray* addresses) {
@@ -100,8 +94,9 @@ class UpdaterEndToEnd : public ::testing::Test {
   }
 
   // Removed when the process ends: the libraries keep writing to it until then.
-  static inline std::unique_ptr<TestDirectory> logDir_;
-  TestDirectory dir_;
+  static inline std::unique_ptr<jex_testing::PrivateMachine> machine_;
+  jex_testing::TempDirectory dir_;
+  jex_testing::ScopedEnvironment environment_;
   size_t logStart_ = 0;
   JEXOptions options_;
   IUpdater* updater_ = nullptr;
@@ -111,13 +106,13 @@ TEST_F(UpdaterEndToEnd, FindsUpdatesAndConfirmsAPrinter) {
   auto typed = sim("127.0.0.2:0");
   ASSERT_TRUE(typed);
   std::string port = std::to_string(typed->port());
-  auto listed = sim("127.0.0.3:" + port, {"--state-file", dir_.file("listed.json")});
+  auto listed = sim("127.0.0.3:" + port, {"--state-file", (dir_ / "listed.json").string()});
   auto scanned = sim("127.0.0.4:" + port);
   auto otherModel = sim("127.0.0.5:" + port, {"--model", "M700"});
   auto otherProduct = sim("127.0.0.6:" + port, {"--pid", "0B37"});
   ASSERT_TRUE(listed && scanned && otherModel && otherProduct);
-  ::setenv("JEXCOMM_DEVICES", ("127.0.0.3:" + port).c_str(), 1);
-  ::setenv("JEXCOMM_SCAN", ("127.0.0.0/29:" + port).c_str(), 1);
+  environment_.set("JEXCOMM_DEVICES", "127.0.0.3:" + port);
+  environment_.set("JEXCOMM_SCAN", "127.0.0.0/29:" + port);
   ipAddressObject typedEntry{wide(typed->endpoint())};
   ipAddressObject productEntry{wide(otherProduct->endpoint())};
   ipAddressObject nobodyEntry{wide("127.0.0.7:" + port)};
@@ -159,7 +154,7 @@ TEST_F(UpdaterEndToEnd, PrintersThatCannotBeCheckedAreLeftOut) {
   auto noId = sim("127.0.0.4:" + port, {"--fault", "no-id"});
   auto switchedOff = sim("127.0.0.5:" + port, {"--fault", "stop-after:1"});
   ASSERT_TRUE(garbage && noId && switchedOff);
-  ::setenv("JEXCOMM_DEVICES", ("127.0.0.3:" + port + ",127.0.0.5:" + port).c_str(), 1);
+  environment_.set("JEXCOMM_DEVICES", "127.0.0.3:" + port + ",127.0.0.5:" + port);
   ipAddressObject goodEntry{wide(good->endpoint())};
   ipAddressObject noIdEntry{wide(noId->endpoint())};
   IpAddressArray addresses{&goodEntry, &noIdEntry};

@@ -81,11 +81,6 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Faults : public ::testing::Test {
  protected:
-  // A printer one release behind the package, restarting in half a second.
-  std::unique_ptr<SimulatorProcess> printer(const std::string& listen, std::vector<std::string> args = {}) {
-    return SimulatorProcess::startQuick(listen, std::move(args));
-  }
-
   ProgramRun update(const std::string& endpoint) {
     return e2e::runProgram(FAULT_PROGRAM, {"-m", "2", "-e", "1", "-d", endpoint},
                            {{"JEXCOMM_DEVICES", ""}, {"JEXCOMM_SCAN", std::nullopt}}, env_.root(), kHangSeconds,
@@ -106,7 +101,7 @@ class EachFault : public Faults, public ::testing::WithParamInterface<FaultCase>
 
 TEST_P(EachFault, EndsWithItsExitCodeInTime) {
   const FaultCase& c = GetParam();
-  auto failing = printer("127.0.0.2:0", c.printerArgs);
+  auto failing = SimulatorProcess::startQuick("127.0.0.2:0", c.printerArgs);
   ASSERT_TRUE(failing);
   const ProgramRun run = update(failing->endpoint());
   EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
@@ -148,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Faults, APrinterKilledInTheMiddleOfItsFirmwareFile) {
-  auto victim = printer("127.0.0.2:0", {"--state-file", stateFile("printer.json")});
+  auto victim = SimulatorProcess::startQuick("127.0.0.2:0", {"--state-file", stateFile("printer.json")});
   ASSERT_TRUE(victim);
   // Commands are a few dozen bytes; only the 1 MB firmware file carries this much.
   constexpr size_t kIntoTheFile = 256 * 1024;
@@ -170,7 +165,7 @@ TEST_F(Faults, APrinterKilledInTheMiddleOfItsFirmwareFile) {
 // switched off and on again, and comes back with the firmware it wrote): the confirmation waits
 // it out.
 TEST_F(Faults, APrinterThatRestartsTwiceAfterItsFirmwareIsConfirmed) {
-  auto first = printer("127.0.0.2:0", {"--state-file", stateFile("first.json")});
+  auto first = SimulatorProcess::startQuick("127.0.0.2:0", {"--state-file", stateFile("first.json")});
   ASSERT_TRUE(first);
   const std::string endpoint = first->endpoint();
   std::unique_ptr<SimulatorProcess> second;
@@ -182,7 +177,7 @@ TEST_F(Faults, APrinterThatRestartsTwiceAfterItsFirmwareIsConfirmed) {
       if (testing_env::readFile(stateFile("first.json")).find("\"restarts\": 2") != std::string::npos) {
         kill(first->pid(), SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        second = printer(endpoint, {"--aio", kPackageVersion, "--state-file", stateFile("second.json")});
+        second = SimulatorProcess::startQuick(endpoint, {"--aio", kPackageVersion, "--state-file", stateFile("second.json")});
         powerCycled = true;
         return;
       }

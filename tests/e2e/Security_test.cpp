@@ -130,7 +130,7 @@ TEST_F(Security, PlantedLibrariesInTheWorkingDirectoryNeverRun) {
   const fs::path marker = env_.root() / "marker";
   // The plant works: whatever loads it leaves the marker.
   testing_env::runIsolated([&] {
-    setenv("JEX_PLANTED_MARKER", marker.c_str(), 1);
+    env_.environment().set("JEX_PLANTED_MARKER", marker.string());
     EXPECT_NE(dlopen((work / "NoGuiUpdateMode.so").c_str(), RTLD_NOW), nullptr);
   });
   ASSERT_EQ(readFile(marker), "planted code ran\n");

@@ -20,11 +20,12 @@
 
 namespace {
 
+using jexcomm::testing::SimulatorProcess;
+
 namespace fs = std::filesystem;
 using e2e::describe;
 using e2e::Environment;
 using e2e::ProgramRun;
-using jexcomm::testing::SimulatorProcess;
 using testing_env::readFile;
 
 // Longer than this is a hang: the run is killed.
@@ -56,11 +57,6 @@ class ScratchMount {
 
 class Staging : public ::testing::Test {
  protected:
-  // A printer one release behind the package, restarting in half a second.
-  std::unique_ptr<SimulatorProcess> printer(const std::string& listen, std::vector<std::string> args = {}) {
-    return SimulatorProcess::startQuick(listen, std::move(args));
-  }
-
   // The program with `arguments`, with its output kept in `scratch` (one per concurrent run).
   ProgramRun jex(const std::vector<std::string>& arguments, const std::string& scratch, Environment changes = {},
                  const fs::path& program = FAULT_PROGRAM) {
@@ -107,8 +103,8 @@ class Staging : public ::testing::Test {
 // A run that has reset its printer into the loader and not yet sent the firmware, and a
 // listing run started then: both succeed, the update with its own staged firmware.
 TEST_F(Staging, ASecondRunLeavesARunningUpdateItsFiles) {
-  auto updated = printer("127.0.0.2:0", {"--state-file", stateFile("updated.json")});
-  auto listed = printer("127.0.0.3:0");
+  auto updated = SimulatorProcess::startQuick("127.0.0.2:0", {"--state-file", stateFile("updated.json")});
+  auto listed = SimulatorProcess::startQuick("127.0.0.3:0");
   ASSERT_TRUE(updated && listed);
   ProgramRun first;
   std::thread firstRun([&] { first = update(updated->endpoint(), "first"); });
@@ -132,14 +128,16 @@ TEST_F(Staging, ASecondRunLeavesARunningUpdateItsFiles) {
 
 TEST_F(Staging, TenRunsStartedTogetherAllSucceed) {
   constexpr int kRuns = 10;
-  auto first = printer("127.0.0.2:0");
-  auto second = printer("127.0.0.3:0");
+  auto first = SimulatorProcess::startQuick("127.0.0.2:0");
+  auto second = SimulatorProcess::startQuick("127.0.0.3:0");
   ASSERT_TRUE(first && second);
   std::vector<ProgramRun> runs(kRuns);
+  // Every endpoint is in place before the first thread reads one: a vector that grew while
+  // threads read it would move its strings under them.
   std::vector<std::string> endpoints;
+  for (int i = 0; i < kRuns; ++i) endpoints.push_back((i % 2 == 0 ? first : second)->endpoint());
   std::vector<std::thread> threads;
   for (int i = 0; i < kRuns; ++i) {
-    endpoints.push_back((i % 2 == 0 ? first : second)->endpoint());
     threads.emplace_back([&, i] { runs[i] = listing(endpoints[i], "run" + std::to_string(i)); });
   }
   for (std::thread& thread : threads) thread.join();
@@ -151,8 +149,8 @@ TEST_F(Staging, TenRunsStartedTogetherAllSucceed) {
 
 TEST_F(Staging, AKilledRunsDirectoryGoesWithTheNextRun) {
   // A printer that never comes back from its reset keeps the run waiting for it.
-  auto stuck = printer("127.0.0.2:0", {"--fault", "never-restart", "--state-file", stateFile("stuck.json")});
-  auto listed = printer("127.0.0.3:0");
+  auto stuck = SimulatorProcess::startQuick("127.0.0.2:0", {"--fault", "never-restart", "--state-file", stateFile("stuck.json")});
+  auto listed = SimulatorProcess::startQuick("127.0.0.3:0");
   ASSERT_TRUE(stuck && listed);
   const fs::path pidFile = env_.root() / "killed.pid";
   ProgramRun killed;
@@ -193,7 +191,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
     return total;
   };
   // What a run stages, measured on a temporary directory with room for it.
-  auto listed = printer("127.0.0.3:0");
+  auto listed = SimulatorProcess::startQuick("127.0.0.3:0");
   ASSERT_TRUE(listed);
   const ProgramRun measured = listing(listed->endpoint(), "measured");
   ASSERT_EQ(measured.exitCode, 0) << describe(measured);
@@ -210,7 +208,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
   const fs::path small = env_.root() / "small";
   ScratchMount mount(small, 0, "size=" + std::to_string(size) + ",mode=0700");
   if (!mount.ok()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  auto victim = printer("127.0.0.2:0", {"--state-file", stateFile("victim.json")});
+  auto victim = SimulatorProcess::startQuick("127.0.0.2:0", {"--state-file", stateFile("victim.json")});
   ASSERT_TRUE(victim);
   env_.enableLogging();
   const ProgramRun run = update(victim->endpoint(), "small-run", {{"TEMP", small.string()}});
@@ -233,7 +231,7 @@ TEST_F(Staging, ATemporaryDirectoryTooSmallForThePackageEndsTheRunBeforeAnyPrint
 }
 
 TEST_F(Staging, ARelativeTemporaryDirectory) {
-  auto listed = printer("127.0.0.3:0");
+  auto listed = SimulatorProcess::startQuick("127.0.0.3:0");
   ASSERT_TRUE(listed);
   // Runs in env_.root(), where "temp" is the test's temporary directory.
   const ProgramRun run = listing(listed->endpoint(), "relative", {{"TEMP", "temp"}});

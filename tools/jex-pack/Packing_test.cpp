@@ -10,6 +10,7 @@
 
 #include "platform/ExecutableResources.h"
 #include "sfx/SfxArchive.h"
+#include "testing/TempDirectory.h"
 
 namespace {
 
@@ -18,21 +19,17 @@ namespace fs = std::filesystem;
 class PackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/jex-pack-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "package");
     fs::create_directories(dir_ / "common" / "en");
     std::ofstream(dir_ / "package" / "config.ini") << "[Package]\n";
     std::ofstream(dir_ / "common" / "en" / "lang.so") << "lang";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   pack::ProgramParts parts(const std::string& runtime) {
     return {runtime, "SFX-STUB", (dir_ / "package").string(), (dir_ / "common").string()};
   }
 
-  fs::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(PackingTest, AppendsBothSelfExtractorsToTheRuntime) {

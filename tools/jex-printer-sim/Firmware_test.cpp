@@ -6,18 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/TempDirectory.h"
+
 namespace printersim {
 namespace {
 
 class FirmwareTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("jex-fw-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::vector<uint8_t> make(const FirmwareVersions& versions, uint64_t size) {
     std::string path = (dir_ / "fw.fls").string();
     EXPECT_EQ(writeFirmware(path, versions, size), "");
@@ -33,7 +28,7 @@ class FirmwareTest : public ::testing::Test {
     return reader;
   }
 
-  std::filesystem::path dir_;
+  jex_testing::TempDirectory dir_;
 };
 
 TEST_F(FirmwareTest, ImageIsAcceptedInAnyChunkingWithItsVersions) {

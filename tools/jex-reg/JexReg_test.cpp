@@ -3,22 +3,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
+#include "testing/ScopedEnvironment.h"
+#include "testing/TempDirectory.h"
 #include "testing/WindowsText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using jex_testing::readFile;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 const std::string kTalvern = "HKLM\\Software\\Talvern";
@@ -31,19 +30,7 @@ struct Result {
 
 class JexRegTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "jex-reg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    hive_ = (dir_ / "registry.reg").string();
-    const char* previous = std::getenv("JEX_REGISTRY");
-    if (previous) previous_ = previous;
-    setenv("JEX_REGISTRY", hive_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous_) setenv("JEX_REGISTRY", previous_->c_str(), 1); else unsetenv("JEX_REGISTRY");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { environment_.set("JEX_REGISTRY", hive_); }
 
   // Starts jex-reg with its output going to files named after `tag`.
   pid_t start(const std::vector<std::string>& args, const std::string& tag) const {
@@ -67,8 +54,8 @@ class JexRegTest : public ::testing::Test {
     Result result;
     int status = 0;
     if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = read(dir_ / (tag + ".out"));
-    result.err = read(dir_ / (tag + ".err"));
+    result.out = readFile(dir_ / (tag + ".out"));
+    result.err = readFile(dir_ / (tag + ".err"));
     fs::remove(dir_ / (tag + ".out"));
     fs::remove(dir_ / (tag + ".err"));
     return result;
@@ -76,19 +63,15 @@ class JexRegTest : public ::testing::Test {
 
   Result run(const std::vector<std::string>& args) const { return finish(start(args, "run"), "run"); }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void writeHive(const std::string& text) const { std::ofstream(hive_, std::ios::binary) << text; }
+  void writeHive(const std::string& text) const { jex_testing::writeFile(hive_, text); }
   std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    dir_.write(name, bytes);
     return (dir_ / name).string();
   }
 
-  fs::path dir_;
-  std::string hive_;
-  std::optional<std::string> previous_;
+  jex_testing::TempDirectory dir_;
+  std::string hive_ = (dir_ / "registry.reg").string();
+  jex_testing::ScopedEnvironment environment_;
 };
 
 TEST_F(JexRegTest, SetsGetsAndListsValues) {
@@ -128,7 +111,7 @@ TEST_F(JexRegTest, SetsGetsAndListsValues) {
                           "[HKEY_LOCAL_MACHINE\\Software\\TalvernInkjet]\n\n"
                           "[HKEY_LOCAL_MACHINE\\Software\\TalvernInkjet\\JEX]\n\"Model_X 1\"=\"1.2.3\"\n\n"
                           "[HKEY_LOCAL_MACHINE\\Software\\Vosk]\n@=\"C:\\\\dir \\\"q\\\" \xE2\x82\xAC\"\n\n");
-  EXPECT_EQ(list.out, read(hive_));
+  EXPECT_EQ(list.out, readFile(hive_));
 
   // What the program itself reads: a string of 4 bytes with its null.
   platform::RegValue value;
@@ -258,7 +241,7 @@ TEST_F(JexRegTest, ImportAndExportRoundTripEveryValueTypeAndNonAsciiNames) {
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out + imported.err, "");
   // The hive stays in its own form, UTF-8 with LF.
-  const std::string hive = read(hive_);
+  const std::string hive = readFile(hive_);
   EXPECT_EQ(hive.substr(0, kHeader.size()), kHeader);
   EXPECT_EQ(hive.find('\r'), std::string::npos);
   const std::string cafe = "HKLM\\Software\\Caf\xC3\xA9 \xE2\x98\x83";
@@ -267,22 +250,22 @@ TEST_F(JexRegTest, ImportAndExportRoundTripEveryValueTypeAndNonAsciiNames) {
 
   Result exported = run({"export", (dir_ / "all.reg").string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_EQ(read(dir_ / "all.reg"), expected);
+  EXPECT_EQ(readFile(dir_ / "all.reg"), expected);
 
   fs::remove(hive_);
   ASSERT_EQ(run({"import", (dir_ / "all.reg").string()}).status, 0);
-  EXPECT_EQ(read(hive_), hive);
+  EXPECT_EQ(readFile(hive_), hive);
   ASSERT_EQ(run({"export", "HKEY_LOCAL_MACHINE", (dir_ / "again.reg").string()}).status, 0);
-  EXPECT_EQ(read(dir_ / "again.reg"), expected);
+  EXPECT_EQ(readFile(dir_ / "again.reg"), expected);
 
   // One key with its subkeys, found without regard to case beyond ASCII too.
   Result key = run({"export", "hklm\\SOFTWARE\\TALVERN", (dir_ / "talvern.reg").string()});
   ASSERT_EQ(key.status, 0) << key.err;
-  EXPECT_EQ(read(dir_ / "talvern.reg"), jex_testing::utf16leFile(
+  EXPECT_EQ(readFile(dir_ / "talvern.reg"), jex_testing::utf16leFile(
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
       u"\"jexlog\"=dword:00000001\r\n\"JexRetCode\"=dword:0000000b\r\n\r\n"));
   ASSERT_EQ(run({"export", "HKLM\\software\\CAF\xC3\x89 \xE2\x98\x83", (dir_ / "cafe.reg").string()}).status, 0);
-  EXPECT_EQ(read(dir_ / "cafe.reg").substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(readFile(dir_ / "cafe.reg").substr(0, 2), "\xFF\xFE");
 
   Result missing = run({"export", "HKLM\\Software\\Missing", (dir_ / "missing.reg").string()});
   EXPECT_EQ(missing.status, 1);
@@ -295,14 +278,14 @@ TEST_F(JexRegTest, ImportAndExportRoundTripEveryValueTypeAndNonAsciiNames) {
 
 TEST_F(JexRegTest, AMalformedImportChangesNothing) {
   ASSERT_EQ(run({"set", kTalvern, "jexlog", "dword", "1"}).status, 0);
-  const std::string before = read(hive_);
+  const std::string before = readFile(hive_);
   const std::string file = write("bad.reg", jex_testing::utf16leFile(
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Talvern]\r\n"
       u"\"jexlog\"=dword:00000000\r\n[HKEY_CURRENT_USER\\Software]\r\n"));
   Result r = run({"import", file});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "jex-reg: " + file + ": line 5: keys must lie under HKEY_LOCAL_MACHINE\n");
-  EXPECT_EQ(read(hive_), before);
+  EXPECT_EQ(readFile(hive_), before);
   Result missing = run({"import", (dir_ / "missing.reg").string()});
   EXPECT_EQ(missing.status, 3);
   EXPECT_EQ(missing.err, "jex-reg: " + (dir_ / "missing.reg").string() + ": No such file or directory\n");
@@ -325,7 +308,7 @@ TEST_F(JexRegTest, AMalformedHiveIsNamedWithItsLineAndLeftAlone) {
     EXPECT_EQ(r.status, 3) << args[0];
     EXPECT_EQ(r.err, "jex-reg: " + message + "\n") << args[0];
   }
-  EXPECT_EQ(read(hive_), malformed);
+  EXPECT_EQ(readFile(hive_), malformed);
 }
 
 // Many jex-reg processes set or import different values at the same moment while others
