@@ -36,7 +36,7 @@ struct UpdateRun {
     DeviceUpdateEnd end;
     uint32_t endedTick = 0;
   };
-  std::vector<AwaitingReturn> awaitingReturn;
+  std::vector<AwaitingReturn> awaitingReturn{};
 
   // The run's result: the last one, or kSeveralProblems when more than one thing was skipped.
   int32_t finalResult() const { return problems > 1 ? result::kSeveralProblems : result; }
