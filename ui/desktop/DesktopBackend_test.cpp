@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "ui/Bitmap.h"
 #include "ui/DesktopBackendLoader.h"
 #include "ui/Dialog.h"
+#include "ui/FreeTypeFontMetrics.h"
 #include "ui/DialogLayoutScaler.h"
 #include "ui/DialogUnits.h"
 #include "ui/Gui.h"
@@ -357,6 +359,26 @@ TEST_F(DesktopBackendTest, WorkerDialogRunsWhileTheMainDialogIsOpen) {
   worker.join();
   EXPECT_EQ(workerResult, 1066);
   EXPECT_GT(statusTicksDuringError, 0);
+}
+
+// The desktop measures as the headless layout does; 8-point Tahoma at 96 dpi gives Windows' 6 x 13.
+TEST_F(DesktopBackendTest, MeasuresTheBaseUnitsOfTheLayout) {
+  FreeTypeFontMetrics headless;
+  const LogicalFont fonts[] = {{-11, kFontWeightNormal, false, kDefaultCharset, L"Tahoma"},
+                               {-12, kFontWeightNormal, false, kDefaultCharset, L"Meiryo UI"},
+                               {-12, kFontWeightNormal, false, kDefaultCharset, L"PMingLiU"}};
+  for (const LogicalFont& font : fonts) {
+    BaseUnits desktop, reference;
+    ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), font, desktop));
+    ASSERT_TRUE(measureBaseUnits(headless, font, reference));
+    EXPECT_EQ(desktop.x, reference.x);
+    EXPECT_EQ(desktop.y, reference.y);
+    std::printf("%s %d: base units %d x %d\n", platform::toUtf8(font.face).c_str(), font.height, desktop.x, desktop.y);
+  }
+  BaseUnits tahoma;
+  ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), fonts[0], tahoma));
+  EXPECT_EQ(tahoma.x, 6);
+  EXPECT_EQ(tahoma.y, 13);
 }
 
 TEST(DesktopBackendLoader, NamesTheMissingModuleOrDisplay) {

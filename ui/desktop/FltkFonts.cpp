@@ -6,10 +6,6 @@
 
 namespace ui::desktop {
 
-namespace {
-constexpr const wchar_t* kBaseUnitSample = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-}
-
 FltkFont FltkFonts::fontFor(const LogicalFont& font) {
   const bool bold = font.weight >= kFontWeightBold;
   const std::wstring key = font.face + (bold ? L"|b" : L"|r") + (font.italic ? L"i" : L"");
@@ -35,7 +31,7 @@ FltkFont FltkFonts::fontFor(const LogicalFont& font) {
     LogicalFont em = font;
     em.height = -font.height;
     TextMeasure cell;
-    out.size = metrics_.measure(em, kBaseUnitSample, cell) && cell.height > 0
+    out.size = metrics_.measure(em, L"", cell) && cell.height > 0
                    ? static_cast<Fl_Fontsize>(std::lround(double(font.height) * font.height / cell.height))
                    : font.height;
   }
