@@ -30,15 +30,19 @@ constexpr FaceAlias kFaceAliases[] = {
     {L"malgun gothic", "Noto Sans CJK KR"},
 };
 
+void addOwnDirectories(FcConfig* config) {
+  struct stat info {};
+  if (config != nullptr && ::stat(kWineFontDirectory, &info) == 0 && S_ISDIR(info.st_mode)) {
+    FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDirectory));
+  }
+}
+
 FcConfig* configuration() {
   static std::once_flag once;
   static FcConfig* config = nullptr;
   std::call_once(once, [] {
     config = FcInitLoadConfigAndFonts();
-    struct stat info {};
-    if (config != nullptr && ::stat(kWineFontDirectory, &info) == 0 && S_ISDIR(info.st_mode)) {
-      FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDirectory));
-    }
+    addOwnDirectories(config);
   });
   return config;
 }
@@ -83,6 +87,10 @@ bool findFontFile(const LogicalFont& font, FontFile& out) {
   }
   FcPatternDestroy(match);
   return found;
+}
+
+void shareFontDirectories() {
+  if (FcInit()) addOwnDirectories(FcConfigGetCurrent());
 }
 
 }  // namespace ui

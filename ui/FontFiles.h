@@ -19,5 +19,9 @@ struct FontFile {
 std::string fontFamilyFor(const std::wstring& face);
 // False when fontconfig cannot be initialised or matches nothing.
 bool findFontFile(const LogicalFont& font, FontFile& out);
+// Adds the font directories that findFontFile searches beyond the system's to fontconfig's
+// current configuration, so that a backend drawing through the system's font layer finds the
+// same files.
+void shareFontDirectories();
 
 }  // namespace ui
