@@ -132,21 +132,7 @@ PassEnd runParallelPass(UpdateRun& run, int32_t workers, const UpdaterFactory& m
   for (std::thread& thread : threads) thread.join();
 
   for (int32_t i = 0; i < dispenser.firstNotTaken(); ++i) {
-    const DeviceTurn& turn = turns[static_cast<size_t>(i)];
-    switch (turn.kind) {
-      case DeviceTurn::Kind::kUnreadable:
-        run.result = result::kIndexOutOfRange;
-        return PassEnd::kDeviceUnreadable;
-      case DeviceTurn::Kind::kAbandoned:
-        run.result = result::kSuccess;
-        return PassEnd::kEndedByUser;
-      case DeviceTurn::Kind::kAgain:
-      case DeviceTurn::Kind::kSkipped:
-      case DeviceTurn::Kind::kUpdateEnded:
-        break;
-    }
-    countTurn(run, turn);
-    if (turn.endRun) return PassEnd::kEndedByUser;
+    if (std::optional<PassEnd> end = countTurn(run, turns[static_cast<size_t>(i)])) return *end;
   }
   if (dispenser.stopped()) {
     stopBefore(run, dispenser.firstNotTaken(), count);

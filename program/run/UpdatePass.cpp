@@ -76,16 +76,29 @@ DeviceTurn runDeviceTurn(UpdateRun& run, DeviceUpdate& update, int32_t index, in
   return turn;
 }
 
-void countTurn(UpdateRun& run, const DeviceTurn& turn) {
-  if (turn.kind == DeviceTurn::Kind::kSkipped) {
-    ++run.problems;
-    run.result = result::kAlreadyUpToDate;
-  } else {
-    run.result = turn.end.result;
-    if (turn.end.result == result::kLastDeviceFailed && update_cause::mayReturnLate(turn.end.cause)) {
-      run.awaitingReturn.push_back({turn.device, turn.end, turn.endedTick});
-    }
+std::optional<PassEnd> countTurn(UpdateRun& run, const DeviceTurn& turn) {
+  switch (turn.kind) {
+    case DeviceTurn::Kind::kUnreadable:
+      run.result = result::kIndexOutOfRange;
+      return PassEnd::kDeviceUnreadable;
+    case DeviceTurn::Kind::kAbandoned:
+      run.result = result::kSuccess;
+      return PassEnd::kEndedByUser;
+    case DeviceTurn::Kind::kAgain:
+      return std::nullopt;
+    case DeviceTurn::Kind::kSkipped:
+      ++run.problems;
+      run.result = result::kAlreadyUpToDate;
+      break;
+    case DeviceTurn::Kind::kUpdateEnded:
+      run.result = turn.end.result;
+      if (turn.end.result == result::kLastDeviceFailed && update_cause::mayReturnLate(turn.end.cause)) {
+        run.awaitingReturn.push_back({turn.device, turn.end, turn.endedTick});
+      }
+      break;
   }
+  if (turn.endRun) return PassEnd::kEndedByUser;
+  return std::nullopt;
 }
 
 PassEnd runUpdatePass(UpdateRun& run, DeviceUpdate& update) {
@@ -97,22 +110,8 @@ PassEnd runUpdatePass(UpdateRun& run, DeviceUpdate& update) {
       return PassEnd::kStopped;
     }
     const DeviceTurn turn = runDeviceTurn(run, update, i, count);
-    switch (turn.kind) {
-      case DeviceTurn::Kind::kUnreadable:
-        run.result = result::kIndexOutOfRange;
-        return PassEnd::kDeviceUnreadable;
-      case DeviceTurn::Kind::kAbandoned:
-        run.result = result::kSuccess;
-        return PassEnd::kEndedByUser;
-      case DeviceTurn::Kind::kAgain:
-        continue;
-      case DeviceTurn::Kind::kSkipped:
-      case DeviceTurn::Kind::kUpdateEnded:
-        break;
-    }
-    countTurn(run, turn);
-    if (turn.endRun) return PassEnd::kEndedByUser;
-    ++i;
+    if (std::optional<PassEnd> end = countTurn(run, turn)) return *end;
+    if (turn.kind != DeviceTurn::Kind::kAgain) ++i;
   }
   return PassEnd::kCompleted;
 }

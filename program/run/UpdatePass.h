@@ -10,6 +10,8 @@
 // that the run ends with the same result either way.
 #include <cstdint>
 
+#include <optional>
+
 #include "program/run/DeviceUpdate.h"
 #include "program/run/UpdateRun.h"
 
@@ -49,9 +51,11 @@ struct DeviceTurn {
 // The run's result and problems are left to countTurn.
 DeviceTurn runDeviceTurn(UpdateRun& run, DeviceUpdate& update, int32_t index, int32_t count);
 
-// Makes a finished turn (kUpdateEnded or kSkipped) the run's last handled device; a failure that
-// the device may still come back from joins run.awaitingReturn.
-void countTurn(UpdateRun& run, const DeviceTurn& turn);
+// Counts a turn for the run, as both drivers do in list order: a finished turn (kUpdateEnded or
+// kSkipped) becomes the run's last handled device, and a failure that the device may still come
+// back from joins run.awaitingReturn; kAgain counts nothing. The pass's end when the turn ends it
+// (an unreadable device, a closed window, or the observer's end of the run), else nothing.
+std::optional<PassEnd> countTurn(UpdateRun& run, const DeviceTurn& turn);
 
 // Every device from `first` on is left out: told to the observer, the run's result is
 // kLastDeviceFailed.
