@@ -82,8 +82,17 @@ std::unique_ptr<UpdateHistory> UpdateHistory::open(const std::wstring& path, boo
   if (forWriting) {
     // The log of the write-ahead mode lets readers and one writer work at once; a transaction
     // that did not reach its commit is rolled back when the database is next opened.
-    if (!history->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return nullptr;
-    if (!history->execute(kSchema, error)) return nullptr;
+    // Two runs that make the database at once can find it busy while the other switches its
+    // mode, without the busy handler being asked: the set-up is tried again for a while.
+    bool ready = false;
+    for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
+      ready = history->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) &&
+              history->execute(kSchema, error);
+      const int code = sqlite3_errcode(db) & 0xFF;
+      if (!ready && code != SQLITE_BUSY && code != SQLITE_LOCKED) return nullptr;
+      if (!ready) platform::clock().sleep(20);
+    }
+    if (!ready) return nullptr;
   } else if (!history->execute("SELECT count(*) FROM attempts;", error)) {
     return nullptr;
   }
