@@ -1,0 +1,32 @@
+#include "program/gui/PublishedDevices.h"
+
+#include <utility>
+
+namespace wizard {
+
+void PublishedDevices::publish(std::vector<JEXDevice*> devices) {
+  std::lock_guard<std::mutex> hold(lock_);
+  devices_ = std::move(devices);
+}
+
+void PublishedDevices::append(JEXDevice* device) {
+  std::lock_guard<std::mutex> hold(lock_);
+  devices_.push_back(device);
+}
+
+void PublishedDevices::clear() {
+  std::lock_guard<std::mutex> hold(lock_);
+  devices_.clear();
+}
+
+std::vector<JEXDevice*> PublishedDevices::snapshot() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return devices_;
+}
+
+size_t PublishedDevices::size() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return devices_.size();
+}
+
+}  // namespace wizard

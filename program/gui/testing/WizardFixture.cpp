@@ -1,0 +1,63 @@
+#include "program/gui/testing/WizardFixture.h"
+
+#include "platform/Text.h"
+
+namespace wizard_testing {
+
+WizardFixture::WizardFixture() {
+  options.setStagingRoot((env.root() / "staging").wstring());
+  fs::create_directories(packageDir());
+  fs::create_directories(commonDir());
+  fs::copy_file(JEX_BACKGROUND, packageDir() / "mback.bmp");
+  fs::copy_file(JEX_ANIMATION, commonDir() / "trdrp.avi");
+  stageLanguage("en");
+  stageLicence("EN");
+  useLanguage("en");
+  context.packageVersion = updater.packageVersion;
+}
+
+fs::path WizardFixture::packageDir() const { return fs::path(options.getPackagePath()); }
+fs::path WizardFixture::commonDir() const { return fs::path(options.getCommonPath()); }
+
+void WizardFixture::stageLanguage(const std::string& code, const std::string& folder) {
+  const fs::path dir = commonDir() / (folder.empty() ? code : folder);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(JEX_STAGE_DIR) / "common" / code / "lang.so", dir / "lang.so",
+                fs::copy_options::overwrite_existing);
+}
+
+void WizardFixture::stageLicence(const std::string& tag) {
+  const std::string name = "EU1-A-" + tag + ".txt";
+  fs::copy_file(fs::path(JEX_STAGE_DIR) / "package" / name, packageDir() / name, fs::copy_options::overwrite_existing);
+}
+
+void WizardFixture::useLanguage(const std::string& code) {
+  std::string error;
+  module_ = ui::ResourceModule::load((commonDir() / code / "lang.so").wstring(), error);
+  ASSERT_NE(module_, nullptr) << error;
+  gui.setResourceModule(module_.get());
+}
+
+void WizardFixture::onWindow(uint16_t templateId, std::function<void(ui::Window&)> action) {
+  backend.addStep([this, templateId, action] {
+    ui::Window* window = backend.findWindow(templateId);
+    if (window == nullptr || !window->visible()) return false;
+    action(*window);
+    return true;
+  });
+}
+
+void WizardFixture::when(std::function<bool()> ready, std::function<void()> action) {
+  backend.addStep([ready, action] {
+    if (!ready()) return false;
+    action();
+    return true;
+  });
+}
+
+std::wstring WizardFixture::textOf(const ui::Window& window, uint32_t id) {
+  const ui::Control* control = window.control(id);
+  return control != nullptr ? control->text() : L"";
+}
+
+}  // namespace wizard_testing
