@@ -1,5 +1,7 @@
 #include "program/Entry.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "program/GuiFramework.h"
 #include "program/IUpdateMode.h"
 #include "program/StagingSettings.h"
+#include "program/gui/WorkerThread.h"
 #include "program/Usage.h"
 
 namespace {
@@ -35,6 +38,16 @@ bool presetExitCode(int& code) {
   return false;
 }
 
+// The user closed the wizard while a worker still ran in the updater: the worker keeps the
+// updater, the options and the log, so nothing is released; the process ends here with the run's
+// exit code. The staging directory stays for the next run's purge.
+[[noreturn]] void endWhileWorkerRuns(int32_t rc) {
+  logMessage(logJEXInit, [] { return L"JEX execution complete"; });
+  logMessage(logJEXInit, [] { return L""; });
+  std::fflush(nullptr);
+  ::_exit(rc == result::kSuccess ? exit_code::kSuccess : exit_code::forResult(rc));
+}
+
 // Runs the update mode for the options; true with exit code 0 when the run ends normally.
 bool runUpdateMode(JEXOptions& options, int& exitCode) {
   int32_t rc = 0;
@@ -52,6 +65,7 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
     return false;
   }
   rc = mode->executeUpdateMode(&options);
+  if (wizard::abandonedWorkerRunning()) endWhileWorkerRuns(rc);
   if (rc == result::kSuccess) {
     unreleasedMode = nullptr;
     if (freeUpdateModeLib(mode, &options) == 0) {

@@ -1,6 +1,7 @@
 #include "program/gui/testing/WizardFixture.h"
 
-#include "platform/Text.h"
+#include <algorithm>
+#include <cctype>
 
 namespace wizard_testing {
 
@@ -11,24 +12,26 @@ WizardFixture::WizardFixture() {
   fs::copy_file(JEX_BACKGROUND, packageDir() / "mback.bmp");
   fs::copy_file(JEX_ANIMATION, commonDir() / "trdrp.avi");
   stageLanguage("en");
-  stageLicence("EN");
+  stageLicence("en");
   useLanguage("en");
   context.packageVersion = updater.packageVersion;
 }
 
-fs::path WizardFixture::packageDir() const { return fs::path(options.getPackagePath()); }
-fs::path WizardFixture::commonDir() const { return fs::path(options.getCommonPath()); }
+fs::path WizardFixture::packageDir() { return fs::path(options.getPackagePath()); }
+fs::path WizardFixture::commonDir() { return fs::path(options.getCommonPath()); }
 
 void WizardFixture::stageLanguage(const std::string& code, const std::string& folder) {
   const fs::path dir = commonDir() / (folder.empty() ? code : folder);
   fs::create_directories(dir);
-  fs::copy_file(fs::path(JEX_STAGE_DIR) / "common" / code / "lang.so", dir / "lang.so",
+  fs::copy_file(fs::path(JEX_LANG_DIR) / code / "lang.so", dir / "lang.so",
                 fs::copy_options::overwrite_existing);
 }
 
-void WizardFixture::stageLicence(const std::string& tag) {
+void WizardFixture::stageLicence(const std::string& code) {
+  std::string tag = code;
+  std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::toupper(c); });
   const std::string name = "EU1-A-" + tag + ".txt";
-  fs::copy_file(fs::path(JEX_STAGE_DIR) / "package" / name, packageDir() / name, fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(JEX_LICENCE_DIR) / code / name, packageDir() / name, fs::copy_options::overwrite_existing);
 }
 
 void WizardFixture::useLanguage(const std::string& code) {

@@ -28,14 +28,14 @@ class WizardFixture : public run_testing::RunFixture {
   WizardFixture();
 
   // The staging root's Package/ and Common/ directories.
-  fs::path packageDir() const;
-  fs::path commonDir() const;
+  fs::path packageDir();
+  fs::path commonDir();
   // Puts the language library of `code` ("en", "pt_BR", ...) into the common directory under
   // the folder name `folder` (the code when empty).
   void stageLanguage(const std::string& code, const std::string& folder = "");
-  // Puts the licence text of the build for that language tag ("EN", "PT_BR", ...) into the
-  // package directory, as EU1-A-<tag>.txt.
-  void stageLicence(const std::string& tag);
+  // Puts the licence text of the build for the language `code` ("en", "pt_BR", ...) into the
+  // package directory, as EU1-A-<CODE>.txt.
+  void stageLicence(const std::string& code);
   // The GUI's resources from the staged library of `code`.
   void useLanguage(const std::string& code);
 

@@ -39,10 +39,13 @@ FakeDevice* FakeUpdater::deviceAt(JEXOptions* options, int32_t index) {
   return nullptr;
 }
 
-int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCallback progress, bool) {
+int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCallback progress, bool skipSprCheck) {
   FakeDevice* device = deviceAt(options, deviceIndex);
   if (device == nullptr) return result::kUpdateFailed;
-  updated.push_back(device->record.name);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    updated.push_back(device->record.name);
+  }
   for (const auto& [milliseconds, percent] : device->progress) {
     platform::clock().sleep(milliseconds);
     if (progress != nullptr) progress(percent);
@@ -50,7 +53,7 @@ int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCa
   if (duringUpdate) duringUpdate(device->record.name);
   lastCause = device->cause;
   lastCauseDetail = device->causeDetail;
-  return device->updateResult;
+  return skipSprCheck ? device->updateResultSkippingSpr : device->updateResult;
 }
 
 int32_t FakeUpdater::passThroughA(int32_t value) {
@@ -91,7 +94,10 @@ int32_t FakeUpdater::enumerateCompatibleDevices(JEXOptions*, DevicePointerArray*
       entry->status = known != addressStatus.end() ? known->second : address_status::kNoPrinter;
     }
   }
-  searches.push_back(typed);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    searches.push_back(typed);
+  }
   for (const FakeDevice& device : devices) {
     if (device.onlyAtTypedAddress && std::find(typed.begin(), typed.end(), device.record.ipAddress) == typed.end()) {
       continue;

@@ -2,7 +2,9 @@
 // A scripted updater for the tests of the run and its modes: the devices a search finds, how
 // each answers the compatibility and version questions, and what its update reports and returns.
 #include <cstdint>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@ struct FakeDevice {
   int32_t incompatibleStatus = compatibility_status::kWrongModelAtAddress;
   bool packageNewer = true;
   int32_t updateResult = 0;
+  // What update returns when asked to skip the SPR check (after updateResult kSprError).
+  int32_t updateResultSkippingSpr = 0;
   // Why the update ended, as the pass-through slots tell it (Updater/UpdateCause.h).
   int32_t cause = 0;
   int32_t causeDetail = 0;
@@ -41,11 +45,11 @@ class FakeUpdater final : public IUpdater {
   // Runs inside update, after its progress steps, with the device's name.
   std::function<void(const std::wstring&)> duringUpdate;
 
-  // What the mode asked.
+  // What the mode asked (written by the workers of the wizard too: read them once those ended).
   std::vector<std::wstring> updated;
   std::vector<std::vector<std::wstring>> searches;  // the addresses of each search
   int32_t newerQuestions = 0;
-  int32_t openLists = 0;
+  std::atomic<int32_t> openLists{0};
   // The cause of the last update, as an updater keeps it.
   int32_t lastCause = 0;
   int32_t lastCauseDetail = 0;
@@ -64,6 +68,7 @@ class FakeUpdater final : public IUpdater {
   int32_t passThroughB(int32_t value) override;
 
  private:
+  std::mutex lock_;
   FakeDevice* deviceAt(JEXOptions* options, int32_t index);
 };
 

@@ -16,6 +16,12 @@
 
 namespace run_testing {
 
+// The options record, whose staging paths a test may point at a directory of its own.
+class TestOptions : public JEXOptions {
+ public:
+  using JEXOptions::setStagingRoot;
+};
+
 class ScriptedUpdaterTest : public ::testing::Test {
  protected:
   ScriptedUpdaterTest() {
@@ -44,7 +50,7 @@ class ScriptedUpdaterTest : public ::testing::Test {
   platform::FakeClock clock;
   platform::ScopedClock scopedClock{clock};
   FakeUpdater updater;
-  JEXOptions options;
+  TestOptions options;
 };
 
 }  // namespace run_testing

@@ -1,0 +1,43 @@
+#include "program/gui/WizardDeviceUpdate.h"
+
+#include <memory>
+
+#include "Common/ResultCodes.h"
+#include "program/gui/JEXStatus.h"
+#include "program/gui/UpdateWorker.h"
+#include "program/gui/WizardContext.h"
+#include "program/gui/WorkerThread.h"
+
+namespace wizard {
+
+jexrun::DeviceUpdateEnd WizardDeviceUpdate::run(const jexrun::PassDevice& device) {
+  context_.currentIndex = device.index;
+  context_.deviceVersion = device.oldVersion;
+  JEXStatus status(context_);
+  // Shared with the worker, which may outlive this call when the user closes the window.
+  auto outcome = std::make_shared<UpdateOutcome>();
+  const UpdateRequest request{&run_.options, &run_.updater, device.index, &context_};
+  WorkerThread worker = WorkerThread::start([request, outcome] { return updateWorker(request, *outcome); });
+
+  run_.trace.logMessage(L"Status Dialog - Open");
+  const int shown = status.doModal();
+  run_.trace.logMessage(L"Status Dialog - Closed");
+  jexrun::DeviceUpdateEnd end;
+  if (shown == ui::kResultClosed) {
+    worker.abandon();
+    end.abandoned = true;
+    return end;
+  }
+  const int32_t exitCode = worker.wait();
+  end.updateResult = outcome->updateResult;
+  end.cause = outcome->cause;
+  end.causeDetail = outcome->causeDetail;
+  switch (exitCode) {
+    case result::kLastDeviceFailed:
+    case result::kTryDeviceAgain: end.result = exitCode; break;
+    default: end.result = result::kSuccess; break;
+  }
+  return end;
+}
+
+}  // namespace wizard

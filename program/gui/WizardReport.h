@@ -1,0 +1,38 @@
+#pragma once
+// How the wizard shows what the run decides: the update dialog after each device that was
+// updated (not after the last one in app mode 3; its close box ends the run), and the status
+// lines for scripts ("-e 1") through the status messenger. Progress goes to the status dialog
+// through the context, not through here.
+#include "program/run/RunObserver.h"
+#include "program/run/UpdateRun.h"
+
+class StatusMessenger;
+
+namespace wizard {
+
+struct WizardContext;
+
+class WizardReport final : public jexrun::RunObserver {
+ public:
+  WizardReport(WizardContext& context, RecordTrace& trace, int32_t appMode, StatusMessenger* messenger)
+      : context_(context), trace_(trace), appMode_(appMode), messenger_(messenger) {}
+
+  void searchStarted(bool) override {}
+  void entryUnfit(const std::wstring&, const JEXDevice&, int32_t) override {}
+  void entryNotFound(const std::wstring&, int32_t) override {}
+  void statusLineWanted(const std::wstring& device, int32_t code) override;
+  void deviceSkipped(const jexrun::PassDevice&) override {}
+  void deviceStarting(const jexrun::PassDevice&) override {}
+  void deviceProgress(const jexrun::PassDevice&, int32_t) override {}
+  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const jexrun::PassDevice&, const jexrun::DeviceUpdateEnd&) override {}
+  void passStopped(const std::vector<JEXDevice>&) override {}
+
+ private:
+  WizardContext& context_;
+  RecordTrace& trace_;
+  int32_t appMode_;
+  StatusMessenger* messenger_;
+};
+
+}  // namespace wizard
