@@ -53,50 +53,76 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments, const Environment& environment,
-                      const fs::path& workingDirectory, double limitSeconds, const fs::path& scratch) {
+StartedProgram::StartedProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                               const Environment& environment, const fs::path& workingDirectory, const fs::path& scratch)
+    : outFile_(scratch / "run-stdout.txt"), errFile_(scratch / "run-stderr.txt") {
   std::vector<std::string> argv{program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = environmentWith(environment);
   std::vector<char*> argvPointers = pointersTo(argv);
   std::vector<char*> envPointers = pointersTo(envp);
-  const fs::path outFile = scratch / "run-stdout.txt";
-  const fs::path errFile = scratch / "run-stderr.txt";
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-  ProgramRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  start_ = std::chrono::steady_clock::now();
+  if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) != 0) {
+    pid_ = -1;
+    startError_ = "cannot start " + program.string();
+  }
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    run.errors = "cannot start " + program.string();
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    reap(0);
+  }
+}
+
+bool StartedProgram::reap(int options) {
+  if (reaped_) return true;
+  for (;;) {
+    const pid_t done = waitpid(pid_, &status_, options);
+    if (done == pid_) {
+      end_ = std::chrono::steady_clock::now();
+      return reaped_ = true;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+bool StartedProgram::ended() { return pid_ <= 0 || reap(WNOHANG); }
+
+ProgramRun StartedProgram::wait(double limitSeconds) {
+  ProgramRun run;
+  if (pid_ <= 0) {
+    run.errors = startError_;
     return run;
   }
-  const auto deadline = start + std::chrono::duration<double>(limitSeconds);
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) break;
+  const auto deadline = start_ + std::chrono::duration<double>(limitSeconds);
+  while (!ended()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       run.hung = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(pid_, SIGKILL);
+      reap(0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (WIFEXITED(status) && !run.hung) run.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  run.output = readAll(outFile);
-  run.errors = readAll(errFile);
+  run.seconds = std::chrono::duration<double>(end_ - start_).count();
+  if (WIFEXITED(status_) && !run.hung) run.exitCode = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) run.signal = WTERMSIG(status_);
+  run.output = readAll(outFile_);
+  run.errors = readAll(errFile_);
   return run;
+}
+
+ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& arguments, const Environment& environment,
+                      const fs::path& workingDirectory, double limitSeconds, const fs::path& scratch) {
+  return StartedProgram(program, arguments, environment, workingDirectory, scratch).wait(limitSeconds);
 }
 
 std::string describe(const ProgramRun& run) {
