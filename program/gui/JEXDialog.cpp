@@ -2,7 +2,6 @@
 
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
-#include "platform/Path.h"
 #include "platform/Text.h"
 #include "program/gui/WizardContext.h"
 #include "ui/DialogUnits.h"
@@ -21,7 +20,8 @@ void JEXDialog::initializeFrame() {
       !scaler_.apply(*window(), templateId(), ui::kLayoutDpi, *gui().resources(), error)) {
     logMessage(logGUIMode, [&] { return L"Dialog layout: " + platform::fromUtf8(error); });
   }
-  const std::wstring picturePath = platform::joinPath(context_.options->getPackagePath(), kBackgroundPicture);
+  // The package path ends in the separator already.
+  const std::wstring picturePath = context_.options->getPackagePath() + kBackgroundPicture;
   picture_ = ui::Bitmap{};
   if (!ui::loadBitmapFile(picturePath, picture_, error)) {
     picture_ = ui::Bitmap{};
