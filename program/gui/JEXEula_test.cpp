@@ -67,7 +67,7 @@ TEST_F(JEXEulaTest, TheLanguageTagOfTheFileNamePicksTheCodePage) {
 }
 
 TEST_F(JEXEulaTest, TheJapaneseLicenceOfTheBuildReadsAsWritten) {
-  stageLicence("JA");
+  stageLicence("ja");
   context.eulaPath = (packageDir() / "EU1-A-JA.txt").wstring();
   const std::wstring shown = show().text;
   EXPECT_EQ(shown.substr(0, 17), L"ファームウェア使用許諾契約\r\n\r\n") << shown.size();
