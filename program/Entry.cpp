@@ -42,8 +42,10 @@ bool presetExitCode(int& code) {
 // updater, the options and the log, so nothing is released; the process ends here with the run's
 // exit code. The staging directory stays for the next run's purge.
 [[noreturn]] void endWhileWorkerRuns(int32_t rc) {
-  logMessage(logJEXInit, [] { return L"JEX execution complete"; });
-  logMessage(logJEXInit, [] { return L""; });
+  if (rc == result::kSuccess) {
+    logMessage(logJEXInit, [] { return L"JEX execution complete"; });
+    logMessage(logJEXInit, [] { return L""; });
+  }
   std::fflush(nullptr);
   ::_exit(rc == result::kSuccess ? exit_code::kSuccess : exit_code::forResult(rc));
 }

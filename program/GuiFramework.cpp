@@ -1,5 +1,5 @@
 #include "program/GuiFramework.h"
 
-// The dialog layer needs nothing at start-up yet: its headless backend cannot fail, and a
-// desktop backend is chosen only when a dialog is first shown.
+// The dialog layer needs nothing at start-up: the wizard modes load their desktop backend when
+// they initialise, and the non-interactive mode never shows a window.
 bool initializeGuiFramework() { return true; }

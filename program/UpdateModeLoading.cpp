@@ -24,15 +24,8 @@ IUpdateMode* makeUpdateMode(JEXOptions* options, int32_t* rc) {
   *rc = result::kSuccess;
   const std::wstring commonPath = options->getCommonPath();
   const int32_t appMode = options->getAppMode();
-  if (appMode == app_mode::kWizard || appMode == app_mode::kWizardWithDevices) {
-    IUpdateMode* mode = createGuiMode(appMode);
-    if (mode == nullptr) {
-      trace.logMessage(kNoModeObject);
-      *rc = result::kLibraryUnavailable;
-    }
-    return mode;
-  }
-  if (appMode != 2) {
+  if (appMode == app_mode::kWizard || appMode == app_mode::kWizardWithDevices) return createGuiMode(appMode);
+  if (appMode != app_mode::kNonInteractive) {
     *rc = result::kLibraryUnavailable;
     return nullptr;
   }

@@ -120,18 +120,19 @@ TEST_F(JexTest, ArgumentZeroIsAlwaysTheProgramPath) {
   EXPECT_TRUE(env_.logContains("CmdLineOpts::parseCmdLine: App path: C:\\Tools\\JEX.EXE"));
 }
 
-TEST_F(JexTest, InteractiveModesHaveNoModeYetAndSaySo) {
+TEST_F(JexTest, WizardModesWithoutADisplaySaySoInOneLine) {
   const fs::path jex = program();
   env_.enableLogging();
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{}, {"-m", "1"}, {"-m", "3"},
+  // "-m 9" is not an app mode: the run keeps the default, the wizard.
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{}, {"-m", "1"}, {"-m", "3", "-d", "x"},
                                                                                          {"-m", "9"}}) {
     fs::remove(env_.logFile());
     std::string errors;
-    EXPECT_EQ(env_.run(jex, arguments, {}, nullptr, "", &errors), 4);
-    EXPECT_EQ(errors, "jex: the wizard (app modes 1 and 3) is not available in this build; use -m 2 to update without it.\n");
-    EXPECT_TRUE(env_.logContains(
-        "IUpdateMode::makeUpdateMode(): DllGetUpdateMode factory function failed to return the UpdateMode object."));
-    EXPECT_TRUE(env_.logContains("Error creating update mode: rc=7"));
+    EXPECT_EQ(env_.run(jex, arguments, {{"DISPLAY", ""}}, nullptr, "", &errors), 4);
+    EXPECT_EQ(errors,
+              "jex: the desktop backend cannot start: no display (DISPLAY is not set); the wizard needs it (use -m 2 "
+              "to update without it).\n");
+    EXPECT_TRUE(env_.logContains("Error initializng update mode: rc=7"));
   }
 }
 

@@ -31,7 +31,7 @@ int32_t GuiMode::initialize(JEXOptions* options) {
   backend_ = ui::loadDesktopBackend(options->getCommonPath() + ui::kDesktopModuleName, error);
   if (backend_ == nullptr) {
     trace.logMessage(L"Unable to start the desktop: " + platform::fromUtf8(error));
-    std::fputs(("jex: the wizard cannot start: " + error + "; use -m 2 to update without it.\n").c_str(), stderr);
+    std::fputs(("jex: " + error + "; the wizard needs it (use -m 2 to update without it).\n").c_str(), stderr);
     return result::kLibraryUnavailable;
   }
   gui_ = std::make_unique<ui::Gui>(*backend_);

@@ -20,6 +20,7 @@ void JEXDialog::initializeFrame() {
       !scaler_.apply(*window(), templateId(), ui::kLayoutDpi, *gui().resources(), error)) {
     logMessage(logGUIMode, [&] { return L"Dialog layout: " + platform::fromUtf8(error); });
   }
+  // The package path ends in the separator already.
   const std::wstring picturePath = context_.options->getPackagePath() + kBackgroundPicture;
   picture_ = ui::Bitmap{};
   if (!ui::loadBitmapFile(picturePath, picture_, error)) {

@@ -3,6 +3,7 @@
 // again", shown only for a failed verification); the cancel key and the close box are ignored.
 // A code it does not know ends it with 1 at once.
 #include <cstdint>
+#include <string>
 
 #include "program/gui/JEXDialog.h"
 
@@ -27,6 +28,9 @@ class JEXError final : public JEXDialog {
   void onCommand(uint32_t id) override;
 
  private:
+  // The current device's display name, then the lines of advice.
+  std::wstring deviceText() const;
+
   int32_t code_;
 };
 

@@ -13,7 +13,6 @@ class JEXErrorSPR final : public JEXDialog {
 
  protected:
   bool onInitDialog() override;
-
 };
 
 }  // namespace wizard

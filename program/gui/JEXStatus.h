@@ -4,6 +4,10 @@
 
 #include "program/gui/JEXDialog.h"
 
+namespace ui {
+class ProgressBar;
+}
+
 namespace wizard {
 
 class JEXStatus final : public JEXDialog {
@@ -17,6 +21,9 @@ class JEXStatus final : public JEXDialog {
   void onCancel() override {}
   void onClose() override;
   void onTimer(uint32_t id) override;
+
+ private:
+  ui::ProgressBar* progressBar() const;
 };
 
 }  // namespace wizard

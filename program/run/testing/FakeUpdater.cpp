@@ -43,7 +43,7 @@ int32_t FakeUpdater::update(JEXOptions* options, int32_t deviceIndex, ProgressCa
   FakeDevice* device = deviceAt(options, deviceIndex);
   if (device == nullptr) return result::kUpdateFailed;
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(*lock_);
     updated.push_back(device->record.name);
   }
   for (const auto& [milliseconds, percent] : device->progress) {
@@ -95,7 +95,7 @@ int32_t FakeUpdater::enumerateCompatibleDevices(JEXOptions*, DevicePointerArray*
     }
   }
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(*lock_);
     searches.push_back(typed);
   }
   for (const FakeDevice& device : devices) {

@@ -2,10 +2,10 @@
 // A scripted updater for the tests of the run and its modes: the devices a search finds, how
 // each answers the compatibility and version questions, and what its update reports and returns.
 #include <cstdint>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +49,7 @@ class FakeUpdater final : public IUpdater {
   std::vector<std::wstring> updated;
   std::vector<std::vector<std::wstring>> searches;  // the addresses of each search
   int32_t newerQuestions = 0;
-  std::atomic<int32_t> openLists{0};
+  int32_t openLists = 0;
   // The cause of the last update, as an updater keeps it.
   int32_t lastCause = 0;
   int32_t lastCauseDetail = 0;
@@ -68,7 +68,8 @@ class FakeUpdater final : public IUpdater {
   int32_t passThroughB(int32_t value) override;
 
  private:
-  std::mutex lock_;
+  // Shared by the copies that parallel workers get.
+  std::shared_ptr<std::mutex> lock_ = std::make_shared<std::mutex>();
   FakeDevice* deviceAt(JEXOptions* options, int32_t index);
 };
 
