@@ -258,10 +258,18 @@ TEST_P(DesktopTemplates, EveryTemplateOpensAtItsSizeOverThePictureWithItsTexts) 
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_EQ(backgroundMismatches(window, shot, background_), 0);
 
-    // The X window has the laid-out size, inside the picture; the Western fonts fill it exactly.
+    // The X window has the laid-out size, inside the picture and short of it by less than one
+    // dialog unit of the template's font; the Western fonts fill it exactly.
     EXPECT_NE(screen.windowAt(onScreen), 0u) << "no X window at the dialog's rectangle";
+    DialogTemplate layout;
+    std::string error;
+    ASSERT_TRUE(module_->loadDialog(id, layout, error)) << error;
+    BaseUnits units;
+    ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), templateFont(layout, kLayoutDpi), units));
     EXPECT_LE(onScreen.width(), background_.width);
     EXPECT_LE(onScreen.height(), background_.height);
+    EXPECT_GT(onScreen.width(), background_.width - units.x / 4.0);
+    EXPECT_GT(onScreen.height(), background_.height - units.y / 8.0);
     if (code == "en" || code == "de") {
       EXPECT_EQ(onScreen.width(), background_.width);
       EXPECT_EQ(onScreen.height(), background_.height);
@@ -361,7 +369,8 @@ TEST_F(DesktopBackendTest, WorkerDialogRunsWhileTheMainDialogIsOpen) {
   EXPECT_GT(statusTicksDuringError, 0);
 }
 
-// The desktop measures as the headless layout does; 8-point Tahoma at 96 dpi gives Windows' 6 x 13.
+// The desktop measures as the headless layout does; 8-point Tahoma at 96 dpi gives Windows' 6 x 13,
+// the CJK faces at 9 points (Noto Sans CJK) 7 x 17.
 TEST_F(DesktopBackendTest, MeasuresTheBaseUnitsOfTheLayout) {
   FreeTypeFontMetrics headless;
   const LogicalFont fonts[] = {{-11, kFontWeightNormal, false, kDefaultCharset, L"Tahoma"},
@@ -375,10 +384,13 @@ TEST_F(DesktopBackendTest, MeasuresTheBaseUnitsOfTheLayout) {
     EXPECT_EQ(desktop.y, reference.y);
     std::printf("%s %d: base units %d x %d\n", platform::toUtf8(font.face).c_str(), font.height, desktop.x, desktop.y);
   }
-  BaseUnits tahoma;
+  BaseUnits tahoma, cjk;
   ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), fonts[0], tahoma));
   EXPECT_EQ(tahoma.x, 6);
   EXPECT_EQ(tahoma.y, 13);
+  ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), fonts[1], cjk));
+  EXPECT_EQ(cjk.x, 7);
+  EXPECT_EQ(cjk.y, 17);
 }
 
 TEST(DesktopBackendLoader, NamesTheMissingModuleOrDisplay) {
