@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +50,12 @@ constexpr int kResultTimedOut = 99;
 
 std::string languageLibrary(const std::string& code) { return std::string(JEX_LANG_DIR) + "/" + code + "/lang.so"; }
 
+Rect screenRect(const Window& window) {
+  const Point origin = window.clientToScreen(Point{0, 0});
+  const Rect client = window.clientRect();
+  return Rect{origin.x, origin.y, origin.x + client.width(), origin.y + client.height()};
+}
+
 // A raw wizard template as the wizard's dialogs show it: laid out at 96 dpi, the background
 // picture at (0, 0), white control backgrounds, some content in the lists, the bar, the address
 // and the licence, and the searching animation in the device selection.
@@ -56,7 +63,12 @@ class TemplateDialog final : public Dialog {
  public:
   TemplateDialog(Gui& gui, uint16_t templateId, const Bitmap& background) : Dialog(gui, templateId), background_(background) {}
 
+  // Set on the first paint, after the places where the user finds the window and its controls on
+  // the screen: the user's thread reads those once it sees painted, and the GUI thread, which
+  // goes on to end the dialog and drop its window, no longer writes them.
   std::atomic<bool> painted{false};
+  Rect onScreen;
+  std::map<uint32_t, Point> centres;
   std::atomic<int> timerTicks{0};
   std::array<uint8_t, 4> address{};
 
@@ -94,7 +106,15 @@ class TemplateDialog final : public Dialog {
     return true;
   }
   std::optional<Color> onControlColor(const Control&) override { return kWhite; }
-  void onPaint(Canvas&) override { painted = true; }
+  void onPaint(Canvas&) override {
+    if (painted) return;
+    onScreen = screenRect(*window());
+    for (const auto& control : window()->controls()) {
+      const Rect& r = control->rect();
+      centres[control->id()] = window()->clientToScreen(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    painted = true;
+  }
   void onTimer(uint32_t) override {
     ++timerTicks;
     if (Clock::now() - started_ > kDialogLimit) endDialog(kResultTimedOut);
@@ -118,12 +138,6 @@ class TemplateDialog final : public Dialog {
   DialogLayoutScaler scaler_;
   Clock::time_point started_;
 };
-
-Rect screenRect(const Window& window) {
-  const Point origin = window.clientToScreen(Point{0, 0});
-  const Rect client = window.clientRect();
-  return Rect{origin.x, origin.y, origin.x + client.width(), origin.y + client.height()};
-}
 
 bool dark(Color c) { return c.red * 299 + c.green * 587 + c.blue * 114 < 128 * 1000; }
 
@@ -297,15 +311,14 @@ TEST_P(DesktopTemplates, EveryTemplateOpensAtItsSizeOverThePictureWithItsTexts) 
 INSTANTIATE_TEST_SUITE_P(Languages, DesktopTemplates, ::testing::Values("en", "de", "ja", "zh_TW"),
                          [](const auto& info) { return info.param; });
 
-// The control's centre on the screen, as xdotool takes it.
-std::string centreOf(const Window& window, uint32_t id) {
-  const Rect& r = window.control(id)->rect();
-  const Point p = window.clientToScreen(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+// The control's centre on the screen, as xdotool takes it, from the user's thread.
+std::string centreOf(const TemplateDialog& dialog, uint32_t id) {
+  const Point p = dialog.centres.at(id);
   return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-std::string middleOf(const Window& window) {
-  const Rect r = screenRect(window);
+std::string middleOf(const TemplateDialog& dialog) {
+  const Rect& r = dialog.onScreen;
   return std::to_string((r.left + r.right) / 2) + " " + std::to_string(r.top + 4);
 }
 
@@ -329,7 +342,7 @@ TEST_F(DesktopBackendTest, KeysReachTheDialog) {
     std::thread user([&] {
       if (!waitFor([&] { return dialog.painted.load(); })) return;
       // Without a window manager the keyboard follows the pointer.
-      xdotool("mousemove " + middleOf(*dialog.window()) + " key --delay 30 " + c.keys);
+      xdotool("mousemove " + middleOf(dialog) + " key --delay 30 " + c.keys);
     });
     EXPECT_EQ(dialog.doModal(), c.result);
     user.join();
@@ -357,10 +370,10 @@ TEST_F(DesktopBackendTest, WorkerDialogRunsWhileTheMainDialogIsOpen) {
   std::thread user([&] {
     if (!waitFor([&] { return error.painted.load(); })) return;
     const int ticksBefore = status.timerTicks;
-    xdotool("mousemove " + centreOf(*error.window(), 1066) + " click 1");
+    xdotool("mousemove " + centreOf(error, 1066) + " click 1");
     if (!waitFor([&] { return workerResult.load() != 0; })) return;
     statusTicksDuringError = status.timerTicks - ticksBefore;
-    screen.sendClose(screen.windowAt(screenRect(*status.window())));
+    screen.sendClose(screen.windowAt(status.onScreen));
   });
   EXPECT_EQ(status.doModal(), kResultClosed);
   user.join();
