@@ -16,7 +16,6 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
-#include "tools/jex-assets/Background.h"
 
 namespace {
 
@@ -141,38 +140,6 @@ TEST(LanguageLibraries, LongerTextsAreTranslated) {
     for (const auto& [id, text] : english.strings) {
       if (text.size() > 12 && res.strings.count(id)) {
         EXPECT_NE(res.strings.at(id), text) << "string " << id << " is still English";
-      }
-    }
-  }
-}
-
-// Dialog base units at 96 dpi of each language's template font: 8-point Tahoma, or a CJK face
-// at 9 points (their tallest measure).
-struct BaseUnits {
-  int x, y;
-};
-BaseUnits baseUnits(const std::string& code) {
-  if (code == "ja" || code == "zh" || code == "zh_TW" || code == "ko") return {7, 18};
-  return {6, 13};
-}
-
-// Every template, laid out in its font's base units, lies inside the background picture,
-// which the dialogs paint at its own size; the Western ones fill it exactly.
-TEST(LanguageLibraries, EveryTemplateFitsTheBackgroundPicture) {
-  for (const auto& code : languages()) {
-    SCOPED_TRACE(code);
-    const Resources res = readResources(readFile(resPath(code)));
-    const BaseUnits units = baseUnits(code);
-    for (const auto& [id, dialog] : res.dialogs) {
-      ASSERT_GE(dialog.size(), 26u);
-      // DLGTEMPLATEEX: the width and height follow the item count, x and y.
-      const int width = static_cast<int>(u16(dialog, 22) * units.x / 4.0 + 0.5);
-      const int height = static_cast<int>(u16(dialog, 24) * units.y / 8.0 + 0.5);
-      EXPECT_LE(width, jex_assets::kBackgroundWidth) << "template " << id;
-      EXPECT_LE(height, jex_assets::kBackgroundHeight) << "template " << id;
-      if (units.x == 6) {
-        EXPECT_EQ(width, jex_assets::kBackgroundWidth) << "template " << id;
-        EXPECT_EQ(height, jex_assets::kBackgroundHeight) << "template " << id;
       }
     }
   }

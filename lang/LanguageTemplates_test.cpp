@@ -1,6 +1,8 @@
 // Every language library, read the way the dialogs read it (loaded by full path, its resource
 // file parsed by the dialog layer), holds every template and string the wizard asks for, and each
-// template holds every control its dialog addresses, of the kind the dialog drives.
+// template holds every control its dialog addresses, of the kind the dialog drives. Laid out in
+// the base units that its font really measures, every template fills the background picture and
+// every text the dialogs show fits its control.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +12,13 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "tools/jex-assets/Background.h"
 #include "ui/Control.h"
 #include "ui/DialogTemplate.h"
+#include "ui/DialogUnits.h"
+#include "ui/FreeTypeFontMetrics.h"
 #include "ui/ResourceModule.h"
+#include "ui/desktop/TextLines.h"
 
 namespace {
 
@@ -152,6 +158,127 @@ TEST(LanguageTemplates, EveryLibraryHoldsTheWizardsTemplatesControlsAndStrings) 
         ASSERT_NE(licence, nullptr);
         EXPECT_TRUE(licence->style & kEditMultiLine) << "the licence control is multi-line";
         EXPECT_TRUE(licence->style & ui::kEditReadOnly) << "the licence control is read-only";
+      }
+    }
+  }
+}
+
+std::unique_ptr<ui::ResourceModule> loadLanguage(const std::string& code) {
+  const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
+  std::string error;
+  std::unique_ptr<ui::ResourceModule> module = ui::ResourceModule::load(platform::fromUtf8(path), error);
+  EXPECT_NE(module, nullptr) << error;
+  return module;
+}
+
+// Every template, laid out at 96 dpi in the base units that its font measures, lies inside the
+// background picture, which the dialogs paint at its own size, and leaves less than one dialog
+// unit of it uncovered; the Western ones cover it exactly.
+TEST(LanguageTemplates, EveryTemplateFillsTheBackgroundPicture) {
+  ui::FreeTypeFontMetrics metrics;
+  for (const std::string& code : languages()) {
+    SCOPED_TRACE(code);
+    std::unique_ptr<ui::ResourceModule> module = loadLanguage(code);
+    ASSERT_NE(module, nullptr);
+    for (const ExpectedTemplate& expected : kTemplates) {
+      SCOPED_TRACE(expected.id);
+      ui::DialogTemplate dialog;
+      std::string error;
+      ASSERT_TRUE(module->loadDialog(expected.id, dialog, error)) << error;
+      ui::BaseUnits units;
+      ASSERT_TRUE(ui::measureBaseUnits(metrics, ui::templateFont(dialog, ui::kLayoutDpi), units));
+      const int width = ui::horizontalPixels(dialog.cx, units);
+      const int height = ui::verticalPixels(dialog.cy, units);
+      EXPECT_LE(width, jex_assets::kBackgroundWidth);
+      EXPECT_LE(height, jex_assets::kBackgroundHeight);
+      EXPECT_GT(width, jex_assets::kBackgroundWidth - units.x / 4.0);
+      EXPECT_GT(height, jex_assets::kBackgroundHeight - units.y / 8.0);
+      if (units.x == 6 && units.y == 13) {
+        EXPECT_EQ(width, jex_assets::kBackgroundWidth);
+        EXPECT_EQ(height, jex_assets::kBackgroundHeight);
+      }
+    }
+  }
+}
+
+// A text that a dialog puts into a control of its template at run time.
+struct ShownText {
+  uint16_t templateId;
+  uint32_t control;
+  std::vector<uint32_t> strings;  // joined by line feeds
+  const wchar_t* prefix = L"";    // before the strings
+  const wchar_t* suffix = L"";    // after them
+};
+
+// The error dialogs' texts: every heading and body of the general error dialog (the device text
+// with a long network printer name), its retry button, and the revision error's composed lines.
+const std::vector<ShownText> kShownTexts = {
+    {135, 1039, {1023}}, {135, 1039, {1025}}, {135, 1039, {1027}}, {135, 1039, {1029}}, {135, 1039, {1074}},
+    {135, 1038, {1024}}, {135, 1038, {1026}}, {135, 1038, {1028}},
+    {135, 1038, {1030, 1031, 1032, 1033}, L"Office printer, 3rd floor (192.168.100.200)\n\n"},
+    {135, 1, {1060}},
+    {137, 1039, {1070}, L"", L" K731_C011210_00"}, {137, 1040, {1071}, L"", L" K731_C011210_00"},
+    {137, 1041, {1072}, L"", L" C"},
+};
+
+// The control that shows a dialog's heading in bold, and whether the heading is also tall.
+uint32_t headingControl(uint16_t templateId) { return templateId == 135 || templateId == 136 ? 1039 : 1038; }
+bool tallHeading(uint16_t templateId) { return templateId == 129 || templateId == 133 || templateId == 134; }
+
+// Room a button's label leaves for the button's frame and focus rectangle on each side.
+constexpr int kButtonMargin = 4;
+
+// The texts the dialogs show, in the fonts they show them in, fit their controls: a static text's
+// lines, broken as the desktop breaks them, within its height; a button's label within the button.
+TEST(LanguageTemplates, EveryTextFitsItsControl) {
+  ui::FreeTypeFontMetrics metrics;
+  for (const std::string& code : languages()) {
+    SCOPED_TRACE(code);
+    std::unique_ptr<ui::ResourceModule> module = loadLanguage(code);
+    ASSERT_NE(module, nullptr);
+    for (const ExpectedTemplate& expected : kTemplates) {
+      SCOPED_TRACE(expected.id);
+      ui::DialogTemplate dialog;
+      std::string error;
+      ASSERT_TRUE(module->loadDialog(expected.id, dialog, error)) << error;
+      const ui::LogicalFont dialogFont = ui::templateFont(dialog, ui::kLayoutDpi);
+      ui::BaseUnits units;
+      ASSERT_TRUE(ui::measureBaseUnits(metrics, dialogFont, units));
+
+      std::vector<std::pair<uint32_t, std::wstring>> texts;
+      for (const ui::DialogItem& item : dialog.items) {
+        if (!item.title.text.empty()) texts.emplace_back(item.id, item.title.text);
+      }
+      for (const ShownText& shown : kShownTexts) {
+        if (shown.templateId != expected.id) continue;
+        std::wstring text = shown.prefix;
+        for (size_t i = 0; i < shown.strings.size(); ++i) {
+          text += (i == 0 ? L"" : L"\n") + module->loadString(shown.strings[i]);
+        }
+        texts.emplace_back(shown.control, text + shown.suffix);
+      }
+
+      for (const auto& [id, text] : texts) {
+        SCOPED_TRACE("control " + std::to_string(id) + ": " + platform::toUtf8(text));
+        const ui::DialogItem* item = findItem(dialog, id);
+        ASSERT_NE(item, nullptr);
+        const ui::Rect rect = ui::itemRect(*item, units);
+        const ui::LogicalFont font =
+            id == headingControl(expected.id) ? ui::headingFont(dialogFont, tallHeading(expected.id)) : dialogFont;
+        ui::TextMeasure line;
+        ASSERT_TRUE(metrics.measure(font, L"", line));
+        auto width = [&](const std::string& utf8) {
+          ui::TextMeasure measure;
+          EXPECT_TRUE(metrics.measure(font, platform::fromUtf8(utf8), measure));
+          return static_cast<int>(measure.width);
+        };
+        if (item->kind() == ControlKind::Button) {
+          EXPECT_LE(width(platform::toUtf8(ui::desktop::withoutMnemonic(text))), rect.width() - 2 * kButtonMargin);
+          EXPECT_LE(line.height, rect.height());
+        } else if (item->kind() == ControlKind::Static) {
+          const size_t lines = ui::desktop::wrapText(text, rect.width(), width).size();
+          EXPECT_LE(static_cast<int>(lines) * line.height, rect.height()) << lines << " lines";
+        }
       }
     }
   }

@@ -134,6 +134,11 @@ TEST(FreeTypeFontMetricsTest, BaseUnitsOfTheTemplateFonts) {
       {L"Tahoma", -11, "/tahoma.ttf", 6, 13},
       {L"MS Shell Dlg", -11, "/tahoma.ttf", 6, 13},
       {L"MS Shell Dlg 2", -11, "/tahoma.ttf", 6, 13},
+      // The CJK templates' faces at 9 points, through Noto Sans CJK: 7 x 17.
+      {L"Meiryo UI", -12, "/NotoSansCJK-Regular.ttc", 7, 17},
+      {L"Microsoft YaHei", -12, "/NotoSansCJK-Regular.ttc", 7, 17},
+      {L"Microsoft JhengHei", -12, "/NotoSansCJK-Regular.ttc", 7, 17},
+      {L"Malgun Gothic", -12, "/NotoSansCJK-Regular.ttc", 7, 17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::toUtf8(c.face) + " " + std::to_string(c.height));

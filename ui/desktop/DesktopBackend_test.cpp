@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +50,12 @@ constexpr int kResultTimedOut = 99;
 
 std::string languageLibrary(const std::string& code) { return std::string(JEX_LANG_DIR) + "/" + code + "/lang.so"; }
 
+Rect screenRect(const Window& window) {
+  const Point origin = window.clientToScreen(Point{0, 0});
+  const Rect client = window.clientRect();
+  return Rect{origin.x, origin.y, origin.x + client.width(), origin.y + client.height()};
+}
+
 // A raw wizard template as the wizard's dialogs show it: laid out at 96 dpi, the background
 // picture at (0, 0), white control backgrounds, some content in the lists, the bar, the address
 // and the licence, and the searching animation in the device selection.
@@ -56,7 +63,12 @@ class TemplateDialog final : public Dialog {
  public:
   TemplateDialog(Gui& gui, uint16_t templateId, const Bitmap& background) : Dialog(gui, templateId), background_(background) {}
 
+  // Set on the first paint, after the places where the user finds the window and its controls on
+  // the screen: the user's thread reads those once it sees painted, and the GUI thread, which
+  // goes on to end the dialog and drop its window, no longer writes them.
   std::atomic<bool> painted{false};
+  Rect onScreen;
+  std::map<uint32_t, Point> centres;
   std::atomic<int> timerTicks{0};
   std::array<uint8_t, 4> address{};
 
@@ -94,7 +106,15 @@ class TemplateDialog final : public Dialog {
     return true;
   }
   std::optional<Color> onControlColor(const Control&) override { return kWhite; }
-  void onPaint(Canvas&) override { painted = true; }
+  void onPaint(Canvas&) override {
+    if (painted) return;
+    onScreen = screenRect(*window());
+    for (const auto& control : window()->controls()) {
+      const Rect& r = control->rect();
+      centres[control->id()] = window()->clientToScreen(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    painted = true;
+  }
   void onTimer(uint32_t) override {
     ++timerTicks;
     if (Clock::now() - started_ > kDialogLimit) endDialog(kResultTimedOut);
@@ -118,12 +138,6 @@ class TemplateDialog final : public Dialog {
   DialogLayoutScaler scaler_;
   Clock::time_point started_;
 };
-
-Rect screenRect(const Window& window) {
-  const Point origin = window.clientToScreen(Point{0, 0});
-  const Rect client = window.clientRect();
-  return Rect{origin.x, origin.y, origin.x + client.width(), origin.y + client.height()};
-}
 
 bool dark(Color c) { return c.red * 299 + c.green * 587 + c.blue * 114 < 128 * 1000; }
 
@@ -258,10 +272,18 @@ TEST_P(DesktopTemplates, EveryTemplateOpensAtItsSizeOverThePictureWithItsTexts) 
     ASSERT_FALSE(shot.pixels.empty());
     EXPECT_EQ(backgroundMismatches(window, shot, background_), 0);
 
-    // The X window has the laid-out size, inside the picture; the Western fonts fill it exactly.
+    // The X window has the laid-out size, inside the picture and short of it by less than one
+    // dialog unit of the template's font; the Western fonts fill it exactly.
     EXPECT_NE(screen.windowAt(onScreen), 0u) << "no X window at the dialog's rectangle";
+    DialogTemplate layout;
+    std::string error;
+    ASSERT_TRUE(module_->loadDialog(id, layout, error)) << error;
+    BaseUnits units;
+    ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), templateFont(layout, kLayoutDpi), units));
     EXPECT_LE(onScreen.width(), background_.width);
     EXPECT_LE(onScreen.height(), background_.height);
+    EXPECT_GT(onScreen.width(), background_.width - units.x / 4.0);
+    EXPECT_GT(onScreen.height(), background_.height - units.y / 8.0);
     if (code == "en" || code == "de") {
       EXPECT_EQ(onScreen.width(), background_.width);
       EXPECT_EQ(onScreen.height(), background_.height);
@@ -289,15 +311,14 @@ TEST_P(DesktopTemplates, EveryTemplateOpensAtItsSizeOverThePictureWithItsTexts) 
 INSTANTIATE_TEST_SUITE_P(Languages, DesktopTemplates, ::testing::Values("en", "de", "ja", "zh_TW"),
                          [](const auto& info) { return info.param; });
 
-// The control's centre on the screen, as xdotool takes it.
-std::string centreOf(const Window& window, uint32_t id) {
-  const Rect& r = window.control(id)->rect();
-  const Point p = window.clientToScreen(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+// The control's centre on the screen, as xdotool takes it, from the user's thread.
+std::string centreOf(const TemplateDialog& dialog, uint32_t id) {
+  const Point p = dialog.centres.at(id);
   return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-std::string middleOf(const Window& window) {
-  const Rect r = screenRect(window);
+std::string middleOf(const TemplateDialog& dialog) {
+  const Rect& r = dialog.onScreen;
   return std::to_string((r.left + r.right) / 2) + " " + std::to_string(r.top + 4);
 }
 
@@ -321,7 +342,7 @@ TEST_F(DesktopBackendTest, KeysReachTheDialog) {
     std::thread user([&] {
       if (!waitFor([&] { return dialog.painted.load(); })) return;
       // Without a window manager the keyboard follows the pointer.
-      xdotool("mousemove " + middleOf(*dialog.window()) + " key --delay 30 " + c.keys);
+      xdotool("mousemove " + middleOf(dialog) + " key --delay 30 " + c.keys);
     });
     EXPECT_EQ(dialog.doModal(), c.result);
     user.join();
@@ -349,10 +370,10 @@ TEST_F(DesktopBackendTest, WorkerDialogRunsWhileTheMainDialogIsOpen) {
   std::thread user([&] {
     if (!waitFor([&] { return error.painted.load(); })) return;
     const int ticksBefore = status.timerTicks;
-    xdotool("mousemove " + centreOf(*error.window(), 1066) + " click 1");
+    xdotool("mousemove " + centreOf(error, 1066) + " click 1");
     if (!waitFor([&] { return workerResult.load() != 0; })) return;
     statusTicksDuringError = status.timerTicks - ticksBefore;
-    screen.sendClose(screen.windowAt(screenRect(*status.window())));
+    screen.sendClose(screen.windowAt(status.onScreen));
   });
   EXPECT_EQ(status.doModal(), kResultClosed);
   user.join();
@@ -361,7 +382,8 @@ TEST_F(DesktopBackendTest, WorkerDialogRunsWhileTheMainDialogIsOpen) {
   EXPECT_GT(statusTicksDuringError, 0);
 }
 
-// The desktop measures as the headless layout does; 8-point Tahoma at 96 dpi gives Windows' 6 x 13.
+// The desktop measures as the headless layout does; 8-point Tahoma at 96 dpi gives Windows' 6 x 13,
+// the CJK faces at 9 points (Noto Sans CJK) 7 x 17.
 TEST_F(DesktopBackendTest, MeasuresTheBaseUnitsOfTheLayout) {
   FreeTypeFontMetrics headless;
   const LogicalFont fonts[] = {{-11, kFontWeightNormal, false, kDefaultCharset, L"Tahoma"},
@@ -375,10 +397,13 @@ TEST_F(DesktopBackendTest, MeasuresTheBaseUnitsOfTheLayout) {
     EXPECT_EQ(desktop.y, reference.y);
     std::printf("%s %d: base units %d x %d\n", platform::toUtf8(font.face).c_str(), font.height, desktop.x, desktop.y);
   }
-  BaseUnits tahoma;
+  BaseUnits tahoma, cjk;
   ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), fonts[0], tahoma));
   EXPECT_EQ(tahoma.x, 6);
   EXPECT_EQ(tahoma.y, 13);
+  ASSERT_TRUE(measureBaseUnits(environment->backend->fontMetrics(), fonts[1], cjk));
+  EXPECT_EQ(cjk.x, 7);
+  EXPECT_EQ(cjk.y, 17);
 }
 
 TEST(DesktopBackendLoader, NamesTheMissingModuleOrDisplay) {
