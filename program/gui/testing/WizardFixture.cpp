@@ -5,9 +5,8 @@
 namespace wizard_testing {
 
 WizardFixture::WizardFixture() {
-  options.setStagingRoot((env.root() / "staging").wstring());
-  fs::create_directories(packageDir());
-  fs::create_directories(commonDir());
+  // The staging directories of a run, under the private machine's temporary directory.
+  EXPECT_EQ(options.createDirs(), 0);
   fs::copy_file(JEX_BACKGROUND, packageDir() / "mback.bmp");
   fs::copy_file(JEX_ANIMATION, commonDir() / "trdrp.avi");
   stageLanguage("en");
@@ -16,8 +15,8 @@ WizardFixture::WizardFixture() {
   context.packageVersion = updater.packageVersion;
 }
 
-fs::path WizardFixture::packageDir() const { return fs::path(options.getPackagePath()); }
-fs::path WizardFixture::commonDir() const { return fs::path(options.getCommonPath()); }
+fs::path WizardFixture::packageDir() { return fs::path(options.getPackagePath()); }
+fs::path WizardFixture::commonDir() { return fs::path(options.getCommonPath()); }
 
 void WizardFixture::stageLanguage(const std::string& code, const std::string& folder) {
   const fs::path dir = commonDir() / (folder.empty() ? code : folder);

@@ -28,8 +28,8 @@ class WizardFixture : public run_testing::RunFixture {
   WizardFixture();
 
   // The staging root's Package/ and Common/ directories.
-  fs::path packageDir() const;
-  fs::path commonDir() const;
+  fs::path packageDir();
+  fs::path commonDir();
   // Puts the language library of `code` ("en", "pt_BR", ...) into the common directory under
   // the folder name `folder` (the code when empty).
   void stageLanguage(const std::string& code, const std::string& folder = "");
