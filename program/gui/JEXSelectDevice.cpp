@@ -5,7 +5,6 @@
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
-#include "platform/Path.h"
 #include "program/gui/EnumerationWorker.h"
 #include "program/gui/JEXSelectIP.h"
 #include "program/gui/WizardContext.h"
@@ -98,7 +97,7 @@ bool JEXSelectDevice::onInitDialog() {
 
   auto& clip = static_cast<ui::AnimationControl&>(window()->addControl(
       ui::ControlKind::Animation, kAnimationId, kStyleChild | ui::kStyleVisible | kAnimationCentred, kAnimationRect));
-  const std::wstring clipPath = platform::joinPath(context().options->getCommonPath(), kAnimationClip);
+  const std::wstring clipPath = context().options->getCommonPath() + kAnimationClip;
   if (!clip.open(clipPath)) {
     logMessage(logGUIMode, [&] { return L"Searching animation not shown: " + clipPath + L" cannot be played"; });
   }
@@ -232,6 +231,9 @@ void JEXSelectDevice::addByAddress() {
   }
   showFlags();
   if (devices != nullptr) window()->setFocus(devices);
+  // The states now follow the flags: the continue button follows them too, so that it never
+  // confirms an empty choice.
+  enableItem(ui::kIdOk, devices != nullptr && devices->selectedCount() > 0);
   if (context().devices.size() == 1) selectOnlyDevice();
 }
 

@@ -5,7 +5,7 @@
 namespace wizard_testing {
 
 WizardFixture::WizardFixture() {
-  // The staging directories of a run, under the private machine's temporary directory.
+  // The staging directories as a run makes them, in the test's own temporary directory.
   EXPECT_EQ(options.createDirs(), 0);
   fs::copy_file(JEX_BACKGROUND, packageDir() / "mback.bmp");
   fs::copy_file(JEX_ANIMATION, commonDir() / "trdrp.avi");

@@ -92,6 +92,7 @@ int32_t FakeUpdater::enumerateCompatibleDevices(JEXOptions*, DevicePointerArray*
     }
   }
   searches.push_back(typed);
+  if (duringEnumeration) duringEnumeration(list);
   for (const FakeDevice& device : devices) {
     if (device.onlyAtTypedAddress && std::find(typed.begin(), typed.end(), device.record.ipAddress) == typed.end()) {
       continue;
