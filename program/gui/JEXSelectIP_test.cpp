@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Updater/ipAddressObject.h"
 #include "program/gui/JEXSelectDevice.h"
 #include "program/gui/testing/WizardFixture.h"
 
