@@ -6,10 +6,18 @@
 // the cancel key does nothing.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/JEXDevice.h"
 #include "program/gui/JEXDialog.h"
+
+class RecordTrace;
+
+namespace ui {
+class AnimationControl;
+class ListView;
+}  // namespace ui
 
 namespace wizard {
 
@@ -34,6 +42,19 @@ class JEXSelectDevice final : public JEXDialog {
   void onDestroy() override;
 
  private:
+  ui::ListView* list() const;
+  ui::AnimationControl* animation() const;
+  void playAnimation();
+  // The end of the wait: the list shows the context's devices and the buttons are offered.
+  void becomeReady();
+  // The trace, when given, hears of every device listed.
+  void fillList(RecordTrace* trace);
+  std::wstring versionText(const JEXDevice& device) const;
+  void selectOnlyDevice();
+  void showFlags();
+  void searchAgain();
+  void addByAddress();
+
   std::vector<int32_t> selection_;
   std::vector<JEXDevice*> shown_;
   std::vector<int32_t> flags_;

@@ -98,6 +98,7 @@ int32_t FakeUpdater::enumerateCompatibleDevices(JEXOptions*, DevicePointerArray*
     std::lock_guard<std::mutex> hold(*lock_);
     searches.push_back(typed);
   }
+  if (duringEnumeration) duringEnumeration(list);
   for (const FakeDevice& device : devices) {
     if (device.onlyAtTypedAddress && std::find(typed.begin(), typed.end(), device.record.ipAddress) == typed.end()) {
       continue;

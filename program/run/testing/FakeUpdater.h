@@ -44,6 +44,9 @@ class FakeUpdater final : public IUpdater {
   std::map<std::wstring, int32_t> addressStatus;
   // Runs inside update, after its progress steps, with the device's name.
   std::function<void(const std::wstring&)> duringUpdate;
+  // Runs inside enumerateCompatibleDevices, on the searching thread, with the list before it is
+  // filled.
+  std::function<void(DevicePointerArray*)> duringEnumeration;
 
   // What the mode asked (written by the workers of the wizard too: read them once those ended).
   std::vector<std::wstring> updated;
