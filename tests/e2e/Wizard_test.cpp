@@ -44,6 +44,7 @@ constexpr const char* kOldVersion = "M612_V061511_00";
 constexpr const char* kPackageVersion = "M612_V082511_00";
 // Longer than this is a hang: the run is killed.
 constexpr double kHangSeconds = 240;
+constexpr double kGiveUpSeconds = 5;
 // Exit codes of the program.
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 4;
@@ -105,10 +106,17 @@ class Wizard : public ::testing::Test {
   std::vector<std::string> openedDialogs() const {
     std::vector<std::string> opened;
     for (const std::string& message : machine_.logMessages()) {
-      if (message.ends_with(" Dialog - Open")) opened.push_back(message.substr(0, message.size() - 14));
+      // After the trace's name ("GuiMode::executeUpdateMode(): ").
+      const size_t name = message.find("): ");
+      if (name != std::string::npos && message.ends_with(" Dialog - Open")) {
+        opened.push_back(message.substr(name + 3, message.size() - 14 - name - 3));
+      }
     }
     return opened;
   }
+
+  // The run's end; soon after a step of the user failed, when it would wait for nobody.
+  ProgramRun finish(StartedProgram& jex) { return jex.wait(HasFailure() ? kGiveUpSeconds : kHangSeconds); }
 
   // Waits for the user's window or fails the test with what showed instead.
   unsigned long await(const DialogLook& look, double seconds = 60) {
@@ -129,7 +137,7 @@ TEST_F(Wizard, UpdatesTheTwoChosenPrintersAndRecordsTheInstalledVersion) {
   auto jex = start({}, first->endpoint() + "," + second->endpoint());
   std::string failure;
   EXPECT_TRUE(e2e::updateThroughTheWizard(*user_, 2, failure)) << failure;
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
   EXPECT_EQ(firmwareOf("127.0.0.2"), kPackageVersion);
   EXPECT_EQ(firmwareOf("127.0.0.3"), kPackageVersion);
@@ -144,7 +152,7 @@ TEST_F(Wizard, DecliningTheLicenceEndsWithFourAndTouchesNothing) {
   auto jex = start({}, first->endpoint());
   if (const unsigned long welcome = await(look::kWelcome)) user_->keys(welcome, "Return");
   if (const unsigned long licence = await(look::kLicence)) user_->click(licence, control::kSecond);
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitFailed) << describe(run);
   EXPECT_EQ(installedVersion(), "");
   EXPECT_EQ(firmwareOf("127.0.0.2"), kOldVersion);
@@ -169,7 +177,7 @@ TEST_F(Wizard, ClosingTheStatusWindowDuringAnUpdateEndsAtOnceAndHarmsNoPrinter) 
   user_->close(window);
   while (!jex->ended() && secondsSince(closed) < kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const double endedAfter = secondsSince(closed);
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
   EXPECT_LT(endedAfter, 2.0);
   std::printf("the program ended %.2f s after the status window was closed\n", endedAfter);
@@ -201,7 +209,7 @@ TEST_F(Wizard, APrinterThatKeepsItsOldVersionGetsTheErrorDialogAndFailsInTheSumm
     user_->click(window, control::kConfirm);
   }
   if ((window = await(look::kSummary)) != 0) user_->click(window, control::kSecond);
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   // The last device failed.
   EXPECT_EQ(run.exitCode, kExitFailed) << describe(run);
   EXPECT_EQ(installedVersion(), "");
@@ -221,7 +229,7 @@ TEST_F(Wizard, CommandLineDevicesSkipTheWelcomeAndTheSelection) {
   if ((window = await(look::kUpdate, 180)) != 0) user_->click(window, control::kConfirm);
   await(look::kStatus);
   // No update dialog after the last device and no summary in this mode.
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
   EXPECT_EQ(firmwareOf("127.0.0.2"), kPackageVersion);
   EXPECT_EQ(firmwareOf("127.0.0.3"), kPackageVersion);
@@ -239,7 +247,7 @@ TEST_F(Wizard, ACommandLineEntryWithoutAPrinterGetsItsStatusLine) {
   auto jex = start({"-m", "3", "-e", "1", "-d", first->endpoint() + "," + nobody}, "");
   if (const unsigned long window = await(look::kLicence)) user_->click(window, control::kConfirm);
   await(look::kStatus);
-  const ProgramRun run = jex->wait(kHangSeconds);
+  const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
   EXPECT_EQ(run.output, "Device: " + nobody + ", Result: Failure, ErrorCode: ErrorIPNoPrinter\n");
   EXPECT_EQ(firmwareOf("127.0.0.2"), kPackageVersion);

@@ -42,6 +42,7 @@ constexpr ui::Rect kAnimation{14, 118, 459, 130};
 // Shares of a control's pixels that decide what it shows: a button's face shows between its
 // label's letters, a frame is a whole line.
 constexpr double kFaceShare = 0.4;
+constexpr double kNoFaceShare = 0.2;
 constexpr double kLineShare = 0.8;
 constexpr double kHeaderShare = 0.6;
 constexpr double kShownShare = 0.5;
@@ -113,8 +114,16 @@ struct WizardUser::Slot {
   bool shows(const ui::Bitmap& shot) const {
     const ui::Rect& r = rect;
     switch (kind) {
-      case Kind::Button:
-        return share(shot, ui::Rect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, is(kButtonFace)) >= kFaceShare;
+      case Kind::Button: {
+        // Its own face from edge to edge and none beside it: buttons of other templates overlap
+        // its place.
+        const auto face = [&](int left, int right) {
+          return share(shot, ui::Rect{left, r.top + 3, right, r.bottom - 3}, is(kButtonFace));
+        };
+        return face(r.left + 3, r.right - 3) >= kFaceShare && face(r.left + 3, r.left + 9) >= kFaceShare &&
+               face(r.right - 9, r.right - 3) >= kFaceShare && face(r.left - 3, r.left - 1) <= kNoFaceShare &&
+               face(r.right + 1, r.right + 3) <= kNoFaceShare;
+      }
       case Kind::List:
         return framed(shot, r, is(kFrame)) &&
                share(shot, ui::Rect{r.left + 2, r.top + 1, r.right - 2, r.top + 4}, is(kListHeader)) >= kHeaderShare;
@@ -206,20 +215,30 @@ bool WizardUser::grab(unsigned long window, ui::Bitmap& out) {
   return !out.pixels.empty();
 }
 
-bool WizardUser::matches(const ui::Bitmap& shot, const DialogLook& look) const {
+std::string WizardUser::mismatches(const ui::Bitmap& shot, const DialogLook& look) const {
+  static const char* const kKinds[] = {"button", "list", "text field", "address field", "progress bar"};
+  std::string found;
   for (const Slot& slot : slots_) {
     bool expected = false;
     for (const auto& [templateId, id] : slot.owners) {
       if (templateId == look.templateId && std::count(look.hidden.begin(), look.hidden.end(), id) == 0) expected = true;
     }
-    if (slot.shows(shot) != expected) return false;
+    if (slot.shows(shot) != expected) {
+      found += std::string(found.empty() ? "" : "; ") + (expected ? "no " : "a ") + kKinds[static_cast<int>(slot.kind)] +
+               " at (" + std::to_string(slot.rect.left) + ", " + std::to_string(slot.rect.top) + ")";
+    }
   }
-  if (look.animation == 0) return true;
-  const double picture = shareAt(shot, kAnimation, [&](int x, int y, ui::Color c) {
-    return x < picture_.width && y < picture_.height && c == picture_.at(x, y);
-  });
-  return look.animation > 0 ? 1 - picture >= kShownShare : picture >= kPictureShare;
+  if (look.animation != 0) {
+    const double picture = shareAt(shot, kAnimation, [&](int x, int y, ui::Color c) {
+      return x < picture_.width && y < picture_.height && c == picture_.at(x, y);
+    });
+    if (look.animation > 0 && 1 - picture < kShownShare) found += std::string(found.empty() ? "" : "; ") + "no animation";
+    if (look.animation < 0 && picture < kPictureShare) found += std::string(found.empty() ? "" : "; ") + "an animation";
+  }
+  return found;
 }
+
+bool WizardUser::matches(const ui::Bitmap& shot, const DialogLook& look) const { return mismatches(shot, look).empty(); }
 
 std::string WizardUser::identify(const ui::Bitmap& shot) const {
   static const DialogLook* const kLooks[] = {
@@ -256,7 +275,8 @@ unsigned long WizardUser::await(const DialogLook& look, double seconds) {
              std::to_string(seconds) + " s";
   if (other != 0 && showing(other)) {
     shoot(other, std::string("instead-of-") + look.name);
-    failure_ += "; a new window looks like: " + identify(otherShot) + " (" + screenshots_.back().string() + ")";
+    failure_ += "; a new window looks like: " + identify(otherShot) + "; it shows " + mismatches(otherShot, look) + " (" +
+                screenshots_.back().string() + ")";
   }
   return 0;
 }

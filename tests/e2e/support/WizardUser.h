@@ -114,6 +114,8 @@ class WizardUser {
   bool screenRect(unsigned long window, ui::Rect& out);
   bool grab(unsigned long window, ui::Bitmap& out);
   bool matches(const ui::Bitmap& shot, const DialogLook& look) const;
+  // Where the picture differs from the look, for messages; empty when it matches.
+  std::string mismatches(const ui::Bitmap& shot, const DialogLook& look) const;
   // The looks that the picture matches, for messages.
   std::string identify(const ui::Bitmap& shot) const;
   const Layout& layoutOf(unsigned long window) const;
