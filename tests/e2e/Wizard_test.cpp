@@ -283,6 +283,9 @@ TEST_P(Preview, EveryDialogShowsWithItsLook) {
   ASSERT_FALSE(xServer->server->display().empty()) << "no Xvfb could be started";
   const std::map<std::string, std::string> locales = {
       {"en", "en_US.UTF-8"}, {"de", "de_DE.UTF-8"}, {"ja", "ja_JP.UTF-8"}, {"zh_TW", "zh_TW.UTF-8"}};
+  // The two-letter licence wins over the regional one: a Taiwanese user, with the package's
+  // "ZH" and "ZH_TW" licences, gets the "zh" library.
+  const std::string library = code == "zh_TW" ? "zh" : code;
   const DialogLook* const looks[] = {
       &look::kWelcome, &look::kLicence,  &look::kSelectDeviceSearching, &look::kSelectAddress, &look::kStatus,
       &look::kUpdate,  &look::kSummary,  &look::kError,  &look::kError, &look::kError, &look::kError,
@@ -291,7 +294,7 @@ TEST_P(Preview, EveryDialogShowsWithItsLook) {
   const fs::path shots = fs::path(JEX_SCREENSHOT_DIR) / "preview" / code;
   fs::remove_all(shots);
   std::string error;
-  auto user = WizardUser::make(languageLibrary(code), fs::path(JEX_STAGE_DIR) / "package" / "mback.bmp",
+  auto user = WizardUser::make(languageLibrary(library), fs::path(JEX_STAGE_DIR) / "package" / "mback.bmp",
                                machine.root() / "steps", error);
   ASSERT_NE(user, nullptr) << error;
   fs::create_directories(shots);
@@ -305,6 +308,9 @@ TEST_P(Preview, EveryDialogShowsWithItsLook) {
     if (window != 0) {
       fs::copy_file(user->screenshots().back(), shots / (std::to_string(n) + ".png"), fs::copy_options::overwrite_existing);
     }
+    jex.wait(0);
+    // The next program's window may get this one's number.
+    EXPECT_TRUE(user->awaitNoWindow(10));
   }
 }
 

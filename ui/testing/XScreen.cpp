@@ -54,6 +54,37 @@ unsigned long XScreen::windowAt(const Rect& r) {
   return found;
 }
 
+std::vector<XScreen::TopLevel> XScreen::windowsTitled(const std::string& title) {
+  Display* display = asDisplay(display_);
+  std::vector<TopLevel> found;
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &after, &value) ==
+            Success &&
+        value != nullptr) {
+      if (type == utf8 && format == 8 && std::string(reinterpret_cast<char*>(value), items) == title) {
+        found.push_back(TopLevel{children[i], Rect{a.x, a.y, a.x + a.width, a.y + a.height}});
+      }
+      XFree(value);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 void XScreen::sendClose(unsigned long window) {
   Display* display = asDisplay(display_);
   XEvent event{};

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "platform/Text.h"
@@ -45,8 +44,9 @@ constexpr double kFaceShare = 0.4;
 constexpr double kNoFaceShare = 0.2;
 constexpr double kLineShare = 0.8;
 constexpr double kHeaderShare = 0.6;
-constexpr double kShownShare = 0.5;
-constexpr double kPictureShare = 0.9;
+// The searching animation: a few drops on white, over the picture's white.
+constexpr double kAnimationShare = 0.01;
+constexpr double kPictureShare = 0.98;
 
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -54,25 +54,8 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string exactPattern(const std::string& text) {
-  std::string pattern = "^";
-  for (char c : text) {
-    if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "$";
-}
-
-// xdotool with UTF-8 window names whatever the caller's locale; its standard output.
-std::string xdotool(const std::string& arguments) {
-  std::string output;
-  FILE* pipe = popen(("LC_ALL=C.UTF-8 xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
+// The input: mouse and keys through xdotool.
+void xdotool(const std::string& arguments) { std::system(("xdotool " + arguments + " 2>/dev/null").c_str()); }
 
 // The share of the rectangle's pixels that count; `counts` sees each pixel and where it is.
 double shareAt(const ui::Bitmap& shot, ui::Rect r, const std::function<bool(int, int, ui::Color)>& counts) {
@@ -189,29 +172,16 @@ WizardUser::~WizardUser() = default;
 
 std::set<unsigned long> WizardUser::windows() {
   std::set<unsigned long> found;
-  std::istringstream lines(xdotool("search --onlyvisible --name " + shellQuoted(exactPattern(title_))));
-  for (unsigned long id; lines >> id;) found.insert(id);
+  for (const auto& top : screen_->windowsTitled(title_)) found.insert(top.window);
   return found;
 }
 
 bool WizardUser::showing(unsigned long window) { return windows().count(window) != 0; }
 
-bool WizardUser::screenRect(unsigned long window, ui::Rect& out) {
-  std::map<std::string, int> values;
-  std::istringstream lines(xdotool("getwindowgeometry --shell " + std::to_string(window)));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-  }
-  if (!values.count("X") || !values.count("WIDTH")) return false;
-  out = ui::Rect{values["X"], values["Y"], values["X"] + values["WIDTH"], values["Y"] + values["HEIGHT"]};
-  return out.width() > 0 && out.height() > 0;
-}
-
 bool WizardUser::grab(unsigned long window, ui::Bitmap& out) {
-  ui::Rect rect;
-  if (!screenRect(window, rect)) return false;
-  out = screen_->grab(rect);
+  for (const auto& top : screen_->windowsTitled(title_)) {
+    if (top.window == window) out = screen_->grab(top.rect);
+  }
   return !out.pixels.empty();
 }
 
@@ -232,7 +202,7 @@ std::string WizardUser::mismatches(const ui::Bitmap& shot, const DialogLook& loo
     const double picture = shareAt(shot, kAnimation, [&](int x, int y, ui::Color c) {
       return x < picture_.width && y < picture_.height && c == picture_.at(x, y);
     });
-    if (look.animation > 0 && 1 - picture < kShownShare) found += std::string(found.empty() ? "" : "; ") + "no animation";
+    if (look.animation > 0 && 1 - picture < kAnimationShare) found += std::string(found.empty() ? "" : "; ") + "no animation";
     if (look.animation < 0 && picture < kPictureShare) found += std::string(found.empty() ? "" : "; ") + "an animation";
   }
   return found;
@@ -257,7 +227,10 @@ unsigned long WizardUser::await(const DialogLook& look, double seconds) {
   unsigned long other = 0;
   ui::Bitmap otherShot;
   while (Clock::now() < deadline) {
-    for (unsigned long window : windows()) {
+    const std::set<unsigned long> shown = windows();
+    // A window that went may come back under its number in another program.
+    std::erase_if(templateOf_, [&](const auto& entry) { return shown.count(entry.first) == 0; });
+    for (unsigned long window : shown) {
       if (templateOf_.count(window) != 0) continue;
       ui::Bitmap shot;
       if (!grab(window, shot)) continue;

@@ -1,6 +1,6 @@
 #pragma once
 // The user of the wizard at an X server, with real X input (xdotool): finds the wizard's windows
-// by their title, tells which dialog a window shows from how its controls look, clicks controls
+// by their title (_NET_WM_NAME, read over its own connection), tells which dialog a window shows from how its controls look, clicks controls
 // where the program places them, presses keys, closes windows as a window manager does, and
 // keeps a screenshot of every step.
 //
@@ -111,7 +111,6 @@ class WizardUser {
 
   WizardUser() = default;
   std::set<unsigned long> windows();
-  bool screenRect(unsigned long window, ui::Rect& out);
   bool grab(unsigned long window, ui::Bitmap& out);
   bool matches(const ui::Bitmap& shot, const DialogLook& look) const;
   // Where the picture differs from the look, for messages; empty when it matches.
@@ -125,7 +124,7 @@ class WizardUser {
   ui::Bitmap picture_;
   std::map<uint16_t, Layout> layouts_;
   std::vector<Slot> slots_;
-  std::map<unsigned long, uint16_t> templateOf_;  // every window awaited so far
+  std::map<unsigned long, uint16_t> templateOf_;  // the windows awaited so far that still show
   fs::path shots_;
   int step_ = 0;
   std::string failure_;
