@@ -7,6 +7,10 @@ namespace ui::testing {
 
 namespace {
 Display* asDisplay(void* display) { return static_cast<Display*>(display); }
+
+// A window that goes while it is looked at is an error reply, which Xlib's default handler
+// answers by ending the process.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {}
@@ -61,7 +65,12 @@ std::vector<XScreen::TopLevel> XScreen::windowsTitled(const std::string& title) 
   ::Window parent = 0;
   ::Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  XSync(display, False);
+  const auto previous = XSetErrorHandler(ignoreError);
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    XSetErrorHandler(previous);
+    return found;
+  }
   const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   for (unsigned i = 0; i < count; ++i) {
@@ -82,6 +91,8 @@ std::vector<XScreen::TopLevel> XScreen::windowsTitled(const std::string& title) 
     }
   }
   if (children != nullptr) XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   return found;
 }
 
