@@ -7,7 +7,7 @@ namespace wizard {
 
 int32_t enumerationWorker(const EnumerationRequest& request) {
   request.updater->enumerateCompatibleDevices(request.options, request.list, nullptr);
-  request.context->devices.publish(*request.list);
+  request.context->devices.publish(request.generation, *request.list);
   return 0;
 }
 
@@ -17,7 +17,9 @@ WorkerThread startEnumeration(const EnumerationRequest& request) {
 
 DeviceSearch::DeviceSearch(JEXOptions& options, IUpdater& updater, WizardContext& context) : updater_(updater) {
   updater_.createDeviceList(&list_);
-  if (list_ != nullptr) worker_ = startEnumeration(EnumerationRequest{list_, &options, &updater, &context});
+  if (list_ != nullptr) {
+    worker_ = startEnumeration(EnumerationRequest{list_, &options, &updater, &context, context.devices.generation()});
+  }
 }
 
 DeviceSearch::~DeviceSearch() {
