@@ -251,6 +251,27 @@ TEST_F(WizardTest, SprQuestionAcceptedUpdatesWithoutTheCheck) {
   EXPECT_EQ(updater.updated.size(), 2u);
 }
 
+TEST_F(WizardTest, ClosingTheUpdateDialogEndsTheWalkWithoutSummaryOrRecord) {
+  agree();
+  choose(2, {0, 1});
+  closeWindow(tpl::kUpdate);
+  EXPECT_EQ(run(), result::kSuccess);
+  EXPECT_EQ(updater.updated, std::vector<std::wstring>{L"PRN1"});
+  EXPECT_TRUE(logged("Update Dialog - Closed (close button)"));
+  EXPECT_FALSE(logged("Summary Dialog - Open"));
+  EXPECT_EQ(installedVersion(), L"");
+}
+
+TEST_F(WizardTest, ADeviceThatCannotBeReadBackEndsTheWalkAtOnce) {
+  // The list is emptied under the pass, after the first device.
+  updater.duringUpdate = [this](const std::wstring&) { options.clearDeviceList(); };
+  agree();
+  choose(2, {0, 1});
+  EXPECT_EQ(run(), result::kIndexOutOfRange);
+  EXPECT_TRUE(logged("Unable to retrieve device from list! device="));
+  EXPECT_FALSE(logged("Summary Dialog - Open"));
+}
+
 TEST_F(WizardTest, ClosingTheStatusWindowLeavesTheWorkerRunningAndEndsAtOnce) {
   std::mutex lock;
   std::condition_variable released;
@@ -328,6 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                        result::kAddressNotFound, "Device: 127.0.0.99, Result: Failure, ErrorCode: ErrorIPWrongPrinter\n"},
         FailingEntries{"UnfitDevice", L"PRN2", [](WizardTest& t) { t.scripted().devices[1].compatible = false; },
                        result::kDeviceUnfit, nullptr},
+        FailingEntries{"UnfitDeviceAtAddress", L"127.0.0.50",
+                       [](WizardTest& t) {
+                         run_testing::FakeDevice device = run_testing::addressedDevice(L"127.0.0.50", L"M612_V010101_00");
+                         device.compatible = false;
+                         t.scripted().devices.push_back(device);
+                       },
+                       result::kNetworkDeviceUnfit, nullptr},
         FailingEntries{"TwoProblems", L"PRN1,NOPE,OTHER", nullptr, result::kSeveralProblems, nullptr}),
     [](const ::testing::TestParamInfo<FailingEntries>& info) { return std::string(info.param.name); });
 
