@@ -1,5 +1,7 @@
 #include "program/gui/EnumerationWorker.h"
 
+#include <memory>
+
 #include "Updater/IUpdater.h"
 #include "program/gui/WizardContext.h"
 
@@ -25,6 +27,7 @@ DeviceSearch::DeviceSearch(JEXOptions& options, IUpdater& updater, WizardContext
 DeviceSearch::~DeviceSearch() {
   if (worker_.running()) {
     worker_.abandon();
+    keepForAbandonedWorkers(std::shared_ptr<void>(list_, [](void*) {}));
     return;
   }
   worker_.wait();
