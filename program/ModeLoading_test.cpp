@@ -19,15 +19,15 @@ struct OptionsWithAppMode : JEXOptions {
   explicit OptionsWithAppMode(int32_t mode) { appMode_ = mode; }
 };
 
-TEST(MakeUpdateMode, GuiModesCannotBeMadeYet) {
+TEST(MakeUpdateMode, TheWizardModesAreTheProgramsOwn) {
   for (int32_t appMode : {1, 3}) {
-    LogCapture log;
     OptionsWithAppMode options(appMode);
     int32_t rc = -1;
-    EXPECT_EQ(makeUpdateMode(&options, &rc), nullptr);
-    EXPECT_EQ(rc, 7);
-    EXPECT_TRUE(log.contains(
-        "IUpdateMode::makeUpdateMode(): DllGetUpdateMode factory function failed to return the UpdateMode object."));
+    IUpdateMode* mode = makeUpdateMode(&options, &rc);
+    EXPECT_NE(mode, nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(mode->getUpdater(), nullptr);
+    EXPECT_EQ(freeUpdateModeLib(mode, &options), 1);
   }
 }
 

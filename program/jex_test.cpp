@@ -120,7 +120,9 @@ TEST_F(JexTest, ArgumentZeroIsAlwaysTheProgramPath) {
   EXPECT_TRUE(env_.logContains("CmdLineOpts::parseCmdLine: App path: C:\\Tools\\JEX.EXE"));
 }
 
-TEST_F(JexTest, WizardModesWithoutADisplaySaySoInOneLine) {
+// The test's package has no desktop backend; the real package's without a display is an
+// end-to-end case.
+TEST_F(JexTest, WizardModesWithoutTheirDesktopBackendSaySoInOneLine) {
   const fs::path jex = program();
   env_.enableLogging();
   // "-m 9" is not an app mode: the run keeps the default, the wizard.
@@ -129,9 +131,8 @@ TEST_F(JexTest, WizardModesWithoutADisplaySaySoInOneLine) {
     fs::remove(env_.logFile());
     std::string errors;
     EXPECT_EQ(env_.run(jex, arguments, {{"DISPLAY", ""}}, nullptr, "", &errors), 4);
-    EXPECT_EQ(errors,
-              "jex: the desktop backend cannot start: no display (DISPLAY is not set); the wizard needs it (use -m 2 "
-              "to update without it).\n");
+    EXPECT_THAT(errors, ::testing::MatchesRegex("jex: the desktop backend /[^\n]*/GuiDesktop.so cannot be loaded: no "
+                                                "such file; the wizard needs it \\(use -m 2 to update without it\\)\\.\n"));
     EXPECT_TRUE(env_.logContains("Error initializng update mode: rc=7"));
   }
 }

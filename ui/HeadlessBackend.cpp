@@ -81,15 +81,17 @@ void HeadlessBackend::waitForEvents(std::optional<uint32_t> deadlineTick) {
       wakePending_ = false;
       return;
     }
-    if (!steps_.empty()) step = steps_.front();
+    // Out of the queue while it runs: a step that opens a dialog runs that dialog's loop, which
+    // must go on with the next step, not this one again.
+    if (!steps_.empty()) {
+      step = std::move(steps_.front());
+      steps_.pop_front();
+    }
   }
   if (step) {
-    const bool acted = step();
+    if (step()) return;
     std::lock_guard<std::mutex> guard(lock_);
-    if (acted) {
-      steps_.pop_front();
-      return;
-    }
+    steps_.push_front(std::move(step));
   }
   if (deadlineTick) {
     const uint32_t now = platform::clock().tickCount();

@@ -19,9 +19,12 @@ struct EnumerationRequest {
   JEXOptions* options = nullptr;
   IUpdater* updater = nullptr;
   WizardContext* context = nullptr;
+  // The context's devices' generation when the search began (PublishedDevices.h).
+  uint64_t generation = 0;
 };
 
-// Searches into the request's list and publishes it to the context; returns 0.
+// Searches into the request's list and publishes it to the context, unless the context's devices
+// were emptied since the search began; returns 0.
 int32_t enumerationWorker(const EnumerationRequest& request);
 
 // The worker on a thread of its own. The list, the options, the updater and the context must

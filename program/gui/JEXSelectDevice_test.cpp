@@ -61,7 +61,7 @@ class SelectDevice : public wizard_testing::WizardFixture {
       found_.push_back(std::make_unique<JEXDevice>(device.record));
       pointers.push_back(found_.back().get());
     }
-    context.devices.publish(pointers);
+    context.devices.publish(context.devices.generation(), pointers);
   }
 
   ui::Window& selectWindow() { return *backend.findWindow(kSelectDevice); }
@@ -158,7 +158,7 @@ TEST_F(SelectDevice, WhileWaitingTheTimerPicksUpWhatAWorkerPublishes) {
   when([&] { return clock.tickCount() >= opened + 5000; },
        [&] {
          updater.createDeviceList(&searched);
-         wizard::startEnumeration(wizard::EnumerationRequest{searched, &options, &updater, &context}).wait();
+         wizard::startEnumeration(wizard::EnumerationRequest{searched, &options, &updater, &context, context.devices.generation()}).wait();
        });
   when([&] { return list(selectWindow()).itemCount() > 0; }, [&] {
     ui::Window& window = selectWindow();
@@ -275,7 +275,7 @@ TEST_F(SelectDevice, WithoutAPlayableClipItWaitsAndListsAsBefore) {
       EXPECT_FALSE(window.animation(kAnimation)->isOpen());
       EXPECT_FALSE(window.animation(kAnimation)->playing());
       updater.createDeviceList(&searched);
-      wizard::startEnumeration(wizard::EnumerationRequest{searched, &options, &updater, &context}).wait();
+      wizard::startEnumeration(wizard::EnumerationRequest{searched, &options, &updater, &context, context.devices.generation()}).wait();
     });
     when([&] { return list(selectWindow()).itemCount() > 0; }, [&] { selectWindow().click(kContinue); });
     wizard::JEXSelectDevice dialog(context);

@@ -32,7 +32,7 @@ class SelectIp : public wizard_testing::WizardFixture {
  protected:
   SelectIp() {
     listed_ = std::make_unique<JEXDevice>(listedDevice(L"Q300 office", L"10.0.0.5", L"M612_V010101_00").record);
-    context.devices.publish({listed_.get()});
+    context.devices.publish(context.devices.generation(), {listed_.get()});
   }
 
   // A click that opens a dialog of its own runs after the step that makes it: a step still runs

@@ -4,9 +4,14 @@
 
 namespace wizard {
 
-void PublishedDevices::publish(std::vector<JEXDevice*> devices) {
+uint64_t PublishedDevices::generation() const {
   std::lock_guard<std::mutex> hold(lock_);
-  devices_ = std::move(devices);
+  return generation_;
+}
+
+void PublishedDevices::publish(uint64_t generation, std::vector<JEXDevice*> devices) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (generation == generation_) devices_ = std::move(devices);
 }
 
 void PublishedDevices::append(JEXDevice* device) {
@@ -16,6 +21,7 @@ void PublishedDevices::append(JEXDevice* device) {
 
 void PublishedDevices::clear() {
   std::lock_guard<std::mutex> hold(lock_);
+  ++generation_;
   devices_.clear();
 }
 

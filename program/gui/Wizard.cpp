@@ -22,6 +22,7 @@
 #include "program/gui/WizardContext.h"
 #include "program/gui/WizardDeviceUpdate.h"
 #include "program/gui/WizardReport.h"
+#include "program/gui/WorkerThread.h"
 #include "program/run/DeviceSelection.h"
 #include "program/run/UpdatePass.h"
 #include "ui/Gui.h"
@@ -229,7 +230,7 @@ int32_t runWizard(JEXOptions& options, IUpdater& updater, ui::Gui& gui, const Wi
     Walk walk(*context, settings, trace);
     outcome = walk.walk();
   }
-  if (abandonedWorkerRunning()) context.release();
+  if (abandonedWorkerRunning()) keepForAbandonedWorkers(std::shared_ptr<WizardContext>(std::move(context)));
   return outcome;
 }
 

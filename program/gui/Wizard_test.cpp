@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/ResultCodes.h"
@@ -31,6 +33,8 @@ constexpr uint32_t kList = 1004;
 constexpr uint32_t kContinue = ui::kIdOk;
 constexpr uint32_t kSecondButton = ui::kIdCancel;
 constexpr uint32_t kTryAgain = 1066;  // the verification error's second button
+constexpr uint32_t kSearchAgain = 1066;  // in the device selection
+const std::string kWalkTrace = "GuiMode::executeUpdateMode(): ";
 
 class WizardTest : public wizard_testing::WizardFixture {
  public:
@@ -58,12 +62,19 @@ class WizardTest : public wizard_testing::WizardFixture {
     click(tpl::kEula, kContinue);
   }
   // The selection, once the search has listed `count` devices: these positions, then continue.
+  // The searches run on real threads while the dialog's clock is fake: a waiting step gives them
+  // a moment of real time per tick, and searches again, as a user would, when the dialog gave up.
   void choose(size_t count, std::vector<int> positions) {
     backend.addStep([this, count, positions] {
       ui::Window* window = backend.findWindow(tpl::kSelectDevice);
       if (window == nullptr || !window->visible()) return false;
       ui::ListView* list = window->listView(kList);
-      if (list == nullptr || list->itemCount() != static_cast<int>(count)) return false;
+      if (list == nullptr) return false;
+      if (list->itemCount() != static_cast<int>(count)) {
+        if (window->control(kSearchAgain)->enabled()) window->click(kSearchAgain);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+      }
       for (int position : positions) window->clickListItem(kList, position);
       window->click(kContinue);
       return true;
@@ -71,6 +82,9 @@ class WizardTest : public wizard_testing::WizardFixture {
   }
   std::vector<std::pair<std::wstring, int32_t>> statuses() { return chosen(); }
   run_testing::FakeUpdater& scripted() { return updater; }
+  // The walk's own log lines.
+  bool logged(const std::string& message) const { return log.contains(kWalkTrace + message); }
+  size_t loggedTimes(const std::string& message) const { return log.count(kWalkTrace + message); }
 
  protected:
   LogCapture log;
@@ -85,13 +99,13 @@ TEST_F(WizardTest, TwoPrintersFromWelcomeToSummary) {
   EXPECT_EQ(run(), result::kSuccess);
   EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN2"}));
   EXPECT_EQ(installedVersion(), updater.packageVersion);
-  EXPECT_EQ(log.count("Update Dialog - Open"), 2u);
-  EXPECT_EQ(log.count("Status Dialog - Open"), 2u);
+  EXPECT_EQ(loggedTimes("Update Dialog - Open"), 2u);
+  EXPECT_EQ(loggedTimes("Status Dialog - Open"), 2u);
   for (const char* line : {"Beginning updates...", "Begin thread to enumerate devices", "Welcome Dialog - Open",
                            "Eula Dialog - Closed (agree button)", "Select Device Dialog - Closed (continue button)",
                            "Device verified! device=PRN1", "Begin updating device=PRN2 list number=1",
                            "Summary Dialog - Closed (CLOSE button)", "Store version in registry", "Updates completed!"}) {
-    EXPECT_TRUE(log.contains(line)) << line;
+    EXPECT_TRUE(logged(line)) << line;
   }
   EXPECT_EQ(options.getDevListSize(), 0);
   EXPECT_FALSE(abandonedWorkerRunning());
@@ -139,13 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WizardTest, ClosingTheSummaryRecordsTheVersionAndEndsWithSuccess) {
   updater.devices[0].updateResult = result::kUpdateFailed;
   agree();
-  choose(2, {0});
+  choose(2, {0, 1});
   click(tpl::kError, kContinue);
   closeWindow(tpl::kFinish);
   EXPECT_EQ(run(), result::kSuccess);
   EXPECT_EQ(installedVersion(), updater.packageVersion);
-  EXPECT_TRUE(log.contains("Summary Dialog - Closed (close button)"));
-  EXPECT_FALSE(log.contains("Updates completed!"));
+  EXPECT_TRUE(logged("Summary Dialog - Closed (close button)"));
+  EXPECT_FALSE(logged("Updates completed!"));
 }
 
 TEST_F(WizardTest, AFailedDeviceShowsTheErrorThenTheSummaryAndEndsWithItsResult) {
@@ -160,7 +174,7 @@ TEST_F(WizardTest, AFailedDeviceShowsTheErrorThenTheSummaryAndEndsWithItsResult)
   });
   EXPECT_EQ(run(), result::kLastDeviceFailed);
   EXPECT_EQ(summaryCell, text(1064));
-  EXPECT_EQ(log.count("Update Dialog - Open"), 1u);
+  EXPECT_EQ(loggedTimes("Update Dialog - Open"), 1u);
 }
 
 TEST_F(WizardTest, RetryFromTheSummarySearchesAgainAndKeepsTheProblems) {
@@ -172,9 +186,9 @@ TEST_F(WizardTest, RetryFromTheSummarySearchesAgainAndKeepsTheProblems) {
   click(tpl::kFinish, kSecondButton);
   EXPECT_EQ(run({L"-f", L"2"}), result::kSeveralProblems);
   EXPECT_TRUE(updater.updated.empty());
-  EXPECT_TRUE(log.contains("Summary Dialog - Closed (retry button 0"));
-  EXPECT_TRUE(log.contains("Begin thread to re-enumerate devices"));
-  EXPECT_EQ(updater.searches.size(), 2u);
+  EXPECT_TRUE(logged("Summary Dialog - Closed (retry button 0"));
+  EXPECT_TRUE(logged("Begin thread to re-enumerate devices"));
+  EXPECT_GE(updater.searches.size(), 2u);
 }
 
 TEST_F(WizardTest, ForcedUpdatesAskNothing) {
@@ -208,7 +222,7 @@ TEST_F(WizardTest, TryAgainShowsTheStatusAgainFromZero) {
   click(tpl::kFinish, kSecondButton);
   EXPECT_EQ(run(), result::kSuccess);
   EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN1"}));
-  EXPECT_EQ(log.count("Status Dialog - Open"), 2u);
+  EXPECT_EQ(loggedTimes("Status Dialog - Open"), 2u);
 }
 
 TEST_F(WizardTest, VerificationErrorThatCannotBeAnsweredCountsAsUpdated) {
@@ -235,6 +249,27 @@ TEST_F(WizardTest, SprQuestionAcceptedUpdatesWithoutTheCheck) {
   click(tpl::kFinish, kSecondButton);
   EXPECT_EQ(run(), result::kSuccess);
   EXPECT_EQ(updater.updated.size(), 2u);
+}
+
+TEST_F(WizardTest, ClosingTheUpdateDialogEndsTheWalkWithoutSummaryOrRecord) {
+  agree();
+  choose(2, {0, 1});
+  closeWindow(tpl::kUpdate);
+  EXPECT_EQ(run(), result::kSuccess);
+  EXPECT_EQ(updater.updated, std::vector<std::wstring>{L"PRN1"});
+  EXPECT_TRUE(logged("Update Dialog - Closed (close button)"));
+  EXPECT_FALSE(logged("Summary Dialog - Open"));
+  EXPECT_EQ(installedVersion(), L"");
+}
+
+TEST_F(WizardTest, ADeviceThatCannotBeReadBackEndsTheWalkAtOnce) {
+  // The list is emptied under the pass, after the first device.
+  updater.duringUpdate = [this](const std::wstring&) { options.clearDeviceList(); };
+  agree();
+  choose(2, {0, 1});
+  EXPECT_EQ(run(), result::kIndexOutOfRange);
+  EXPECT_TRUE(logged("Unable to retrieve device from list! device="));
+  EXPECT_FALSE(logged("Summary Dialog - Open"));
 }
 
 TEST_F(WizardTest, ClosingTheStatusWindowLeavesTheWorkerRunningAndEndsAtOnce) {
@@ -272,11 +307,11 @@ TEST_F(WizardTest, CommandLineDevicesSkipWelcomeAndSelection) {
   click(tpl::kEula, kContinue);
   EXPECT_EQ(run({L"-m", L"3", L"-d", L"PRN1, PRN2 "}), result::kSuccess);
   EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN2"}));
-  EXPECT_FALSE(log.contains("Welcome Dialog - Open"));
-  EXPECT_FALSE(log.contains("Select Device Dialog - Open"));
-  EXPECT_FALSE(log.contains("Summary Dialog - Open"));
+  EXPECT_FALSE(logged("Welcome Dialog - Open"));
+  EXPECT_FALSE(logged("Select Device Dialog - Open"));
+  EXPECT_FALSE(logged("Summary Dialog - Open"));
   // After every device but the last; app mode 3 always asks whether the package is newer.
-  EXPECT_EQ(log.count("Update Dialog - Open"), 1u);
+  EXPECT_EQ(loggedTimes("Update Dialog - Open"), 1u);
   EXPECT_EQ(updater.newerQuestions, 2);
   EXPECT_EQ(installedVersion(), updater.packageVersion);
 }
@@ -314,6 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                        result::kAddressNotFound, "Device: 127.0.0.99, Result: Failure, ErrorCode: ErrorIPWrongPrinter\n"},
         FailingEntries{"UnfitDevice", L"PRN2", [](WizardTest& t) { t.scripted().devices[1].compatible = false; },
                        result::kDeviceUnfit, nullptr},
+        FailingEntries{"UnfitDeviceAtAddress", L"127.0.0.50",
+                       [](WizardTest& t) {
+                         run_testing::FakeDevice device = run_testing::addressedDevice(L"127.0.0.50", L"M612_V010101_00");
+                         device.compatible = false;
+                         t.scripted().devices.push_back(device);
+                       },
+                       result::kNetworkDeviceUnfit, nullptr},
         FailingEntries{"TwoProblems", L"PRN1,NOPE,OTHER", nullptr, result::kSeveralProblems, nullptr}),
     [](const ::testing::TestParamInfo<FailingEntries>& info) { return std::string(info.param.name); });
 
@@ -326,8 +368,10 @@ TEST_F(WizardTest, WithoutALanguageLibraryNothingIsShown) {
 
 TEST_F(WizardTest, ALibraryWithoutTheWizardsDialogsFailsAndRecordsNothing) {
   // A licence that cannot be shown is no agreement.
-  std::filesystem::copy_file(UI_TEST_LANGUAGE, commonDir() / "en" / "lang.so",
-                             std::filesystem::copy_options::overwrite_existing);
+  stageLicence("de");
+  std::filesystem::create_directories(commonDir() / "de");
+  std::filesystem::copy_file(UI_TEST_LANGUAGE, commonDir() / "de" / "lang.so");
+  settings.language = 0x0407;
   EXPECT_EQ(run(), result::kNoLanguageLibrary);
   EXPECT_EQ(installedVersion(), L"");
   EXPECT_TRUE(updater.updated.empty());

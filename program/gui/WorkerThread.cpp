@@ -15,6 +15,11 @@ std::vector<std::function<bool()>>& abandonedChecks() {
   return *checks;
 }
 
+std::vector<std::shared_ptr<void>>& keptResources() {
+  static auto* resources = new std::vector<std::shared_ptr<void>>;
+  return *resources;
+}
+
 }  // namespace
 
 WorkerThread WorkerThread::start(std::function<int32_t()> body) {
@@ -55,6 +60,11 @@ void WorkerThread::abandon() {
   thread_.detach();
   std::lock_guard<std::mutex> hold(abandonedLock);
   abandonedChecks().push_back([state = state_] { return !state->done; });
+}
+
+void keepForAbandonedWorkers(std::shared_ptr<void> resource) {
+  std::lock_guard<std::mutex> hold(abandonedLock);
+  keptResources().push_back(std::move(resource));
 }
 
 bool abandonedWorkerRunning() {

@@ -45,4 +45,7 @@ class WorkerThread {
 // True while a worker that was abandoned has not ended.
 bool abandonedWorkerRunning();
 
+// Keeps what an abandoned worker may still use (never released) until the process ends.
+void keepForAbandonedWorkers(std::shared_ptr<void> resource);
+
 }  // namespace wizard

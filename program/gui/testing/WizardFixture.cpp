@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "program/gui/WorkerThread.h"
 
 namespace wizard_testing {
 
@@ -15,6 +19,14 @@ WizardFixture::WizardFixture() {
   stageLicence("en");
   useLanguage("en");
   context.packageVersion = updater.packageVersion;
+}
+
+void WizardFixture::TearDown() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (wizard::abandonedWorkerRunning() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(wizard::abandonedWorkerRunning()) << "a worker that the walk let go still runs";
 }
 
 fs::path WizardFixture::packageDir() { return fs::path(options.getPackagePath()); }

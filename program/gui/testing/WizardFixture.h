@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 class WizardFixture : public run_testing::RunFixture {
  protected:
   WizardFixture();
+  // Waits for the workers that a walk let go (a search still running when the user left): they
+  // use the fixture until they end.
+  void TearDown() override;
 
   // The staging root's Package/ and Common/ directories.
   fs::path packageDir();
