@@ -336,7 +336,9 @@ TEST_P(WizardEntriesTest, GiveTheirResultAndStatusLine) {
     EXPECT_EQ(run({L"-m", L"3", L"-e", L"1", L"-d", c.entries}), c.result);
     out = capture.text();
   }
-  if (c.line != nullptr) EXPECT_EQ(out, c.line);
+  if (c.line != nullptr) {
+    EXPECT_EQ(out, c.line);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
