@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "Common/TextBuilder.h"
 #include "platform/Directory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -30,14 +31,8 @@ constexpr PrimaryLanguage kLanguages[] = {
     {0x16, L"pt-PT"}, {0x18, L"ro"}, {0x19, L"ru"}, {0x1D, L"sv"}, {0x1F, L"tr"},
 };
 
-// The options record's directories end in the separator; others may not.
-std::wstring inside(const std::wstring& dir, const std::wstring& name) {
-  if (!dir.empty() && dir.back() == platform::kPathSeparator[0]) return dir + name;
-  return platform::joinPath(dir, name);
-}
-
 std::wstring upper(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+  makeUpper(text);
   return text;
 }
 
@@ -55,7 +50,7 @@ std::vector<platform::DirectoryEntry> matching(const std::wstring& dir, const st
 
 std::optional<std::wstring> findLicence(const std::wstring& packageDir, const std::wstring& language) {
   for (const platform::DirectoryEntry& entry : matching(packageDir, L"EU*-*-" + language + L".txt")) {
-    if (!entry.isDirectory) return inside(packageDir, entry.name);
+    if (!entry.isDirectory) return packageDir + entry.name;
   }
   return std::nullopt;
 }
@@ -64,10 +59,10 @@ std::unique_ptr<ui::ResourceModule> loadFrom(const std::wstring& commonDir, cons
                                              std::string& error) {
   for (const platform::DirectoryEntry& entry : matching(commonDir, folder)) {
     if (!entry.isDirectory) continue;
-    const std::wstring dir = inside(commonDir, entry.name);
+    const std::wstring dir = commonDir + entry.name;
     for (const platform::DirectoryEntry& library : matching(dir, kLibraryName)) {
       std::string reason;
-      if (auto module = ui::ResourceModule::load(inside(dir, library.name), reason)) return module;
+      if (auto module = ui::ResourceModule::load(platform::joinPath(dir, library.name), reason)) return module;
       error += (error.empty() ? "" : "; ") + reason;
     }
   }

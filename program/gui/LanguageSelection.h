@@ -2,7 +2,8 @@
 // The wizard's language: the user's language picks a licence text from those the package
 // carries, and the licence found decides which language library the dialogs come from (a user
 // language the package has no licence for gets the English licence and English dialogs). Names
-// in the package and common directories are compared without regard to case.
+// in the package and common directories are compared without regard to case. The directories
+// end in the separator, as the options record gives them.
 #include <memory>
 #include <string>
 

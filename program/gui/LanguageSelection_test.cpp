@@ -44,7 +44,7 @@ class LanguageSelectionTest : public wizard_testing::WizardFixture {
   // The welcome text of the library that the choice loads, or "none".
   std::wstring loadedWelcome(const LanguageChoice& choice) {
     std::string error;
-    std::unique_ptr<ui::ResourceModule> module = loadLanguageLibrary(commonDir().wstring(), choice, error);
+    std::unique_ptr<ui::ResourceModule> module = loadLanguageLibrary(options.getCommonPath(), choice, error);
     return module ? module->loadString(kWelcomeText) : L"none";
   }
   std::wstring welcomeOf(const std::string& code) {
@@ -59,7 +59,7 @@ TEST_F(LanguageSelectionTest, BrazilianUserWithOnlyTheRegionalLicenceGetsTheRegi
   stageLicence("pt_BR");
   stageLanguage("pt_BR");
   stageLanguage("en");
-  const LanguageChoice choice = chooseLanguage(packageDir().wstring(), 0x0416);
+  const LanguageChoice choice = chooseLanguage(options.getPackagePath(), 0x0416);
   EXPECT_EQ(choice.eulaPath, licence("EU1-A-PT_BR.txt"));
   EXPECT_EQ(choice.shortCode, L"pt");
   EXPECT_EQ(loadedWelcome(choice), welcomeOf("pt_BR"));
@@ -70,14 +70,14 @@ TEST_F(LanguageSelectionTest, PortugalUserWithoutALicenceGetsEnglishEvenWithItsO
   stageLicence("pt_BR");
   stageLanguage("en");
   stageLanguage("pt_BR", "pt_PT");
-  const LanguageChoice choice = chooseLanguage(packageDir().wstring(), 0x0816);
+  const LanguageChoice choice = chooseLanguage(options.getPackagePath(), 0x0816);
   EXPECT_EQ(choice.eulaPath, licence("EU1-A-EN.txt"));
   EXPECT_EQ(loadedWelcome(choice), welcomeOf("en"));
 }
 
 TEST_F(LanguageSelectionTest, NoLicenceAndNoEnglishLibraryFallsBackToTheFullCode) {
   stageLanguage("de");
-  const LanguageChoice choice = chooseLanguage(packageDir().wstring(), 0x0407);
+  const LanguageChoice choice = chooseLanguage(options.getPackagePath(), 0x0407);
   EXPECT_EQ(choice.eulaPath, L"");
   EXPECT_EQ(choice.shortCode, L"en");
   EXPECT_EQ(loadedWelcome(choice), welcomeOf("de"));
@@ -88,7 +88,7 @@ TEST_F(LanguageSelectionTest, TwoLetterMatchWinsOverTheRegionalOne) {
   stageLicence("zh_TW");
   stageLanguage("zh");
   stageLanguage("zh_TW");
-  const LanguageChoice choice = chooseLanguage(packageDir().wstring(), 0x0404);
+  const LanguageChoice choice = chooseLanguage(options.getPackagePath(), 0x0404);
   EXPECT_EQ(choice.eulaPath, licence("EU1-A-ZH.txt"));
   EXPECT_EQ(loadedWelcome(choice), welcomeOf("zh"));
 }
@@ -96,7 +96,7 @@ TEST_F(LanguageSelectionTest, TwoLetterMatchWinsOverTheRegionalOne) {
 TEST_F(LanguageSelectionTest, NamesAreComparedWithoutRegardToCase) {
   fs::copy_file(fs::path(JEX_LICENCE_DIR) / "de" / "EU1-A-DE.txt", packageDir() / "eu3-x-de.TXT");
   stageLanguage("de", "DE");
-  const LanguageChoice choice = chooseLanguage(packageDir().wstring(), 0x0407);
+  const LanguageChoice choice = chooseLanguage(options.getPackagePath(), 0x0407);
   EXPECT_EQ(choice.eulaPath, licence("eu3-x-de.TXT"));
   EXPECT_EQ(loadedWelcome(choice), welcomeOf("de"));
 }
@@ -104,7 +104,7 @@ TEST_F(LanguageSelectionTest, NamesAreComparedWithoutRegardToCase) {
 TEST_F(LanguageSelectionTest, NoLibraryAtAllSaysWhy) {
   stageLicence("en");
   std::string error;
-  EXPECT_EQ(loadLanguageLibrary(commonDir().wstring(), chooseLanguage(packageDir().wstring(), 0x0409), error), nullptr);
+  EXPECT_EQ(loadLanguageLibrary(options.getCommonPath(), chooseLanguage(options.getPackagePath(), 0x0409), error), nullptr);
   EXPECT_NE(error.find("\"en\""), std::string::npos) << error;
 }
 

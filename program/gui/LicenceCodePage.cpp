@@ -1,7 +1,9 @@
 #include "program/gui/LicenceCodePage.h"
 
-#include <cwctype>
 #include <map>
+
+#include "Common/TextBuilder.h"
+#include "platform/Path.h"
 
 namespace wizard {
 namespace {
@@ -20,10 +22,10 @@ const std::map<std::wstring, const char*>& codePages() {
 
 // The part after the last "-" of the file name without its extension.
 std::wstring languageTag(const std::wstring& path) {
-  std::wstring name = path.substr(path.find_last_of(L'/') + 1);
+  std::wstring name = path.substr(path.find_last_of(platform::kPathSeparator) + 1);
   if (const size_t dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.resize(dot);
   std::wstring tag = name.substr(name.find_last_of(L'-') + 1);
-  for (wchar_t& c : tag) c = static_cast<wchar_t>(std::towupper(c));
+  makeUpper(tag);
   return tag;
 }
 
