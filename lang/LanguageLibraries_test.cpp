@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/testing/LanguageContract.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Text.h"
 
@@ -24,21 +25,6 @@ constexpr std::uint16_t kStringType = 6;
 constexpr std::uint16_t kOrdinalMarker = 0xFFFF;
 
 const std::set<std::uint16_t> kTemplates = {102, 129, 130, 131, 132, 133, 134, 135, 136, 137};
-
-std::set<std::uint16_t> contractStrings() {
-  std::set<std::uint16_t> ids = {1005};
-  for (std::uint16_t id = 1009; id <= 1036; ++id) ids.insert(id);
-  for (std::uint16_t id = 1043; id <= 1065; ++id) ids.insert(id);
-  for (std::uint16_t id = 1068; id <= 1075; ++id) ids.insert(id);
-  return ids;
-}
-
-std::vector<std::string> languages() {
-  std::vector<std::string> codes;
-  std::stringstream list(JEX_LANGUAGES);
-  for (std::string code; std::getline(list, code, ',');) codes.push_back(code);
-  return codes;
-}
 
 std::vector<unsigned char> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -117,8 +103,8 @@ Resources readResources(const std::vector<unsigned char>& b) {
 std::string resPath(const std::string& code) { return std::string(JEX_LANG_BUILD_DIR) + "/" + code + "/lang.res"; }
 
 TEST(LanguageLibraries, EveryLanguageHoldsEveryTemplateAndString) {
-  const auto wantedStrings = contractStrings();
-  for (const auto& code : languages()) {
+  const auto wantedStrings = lang_testing::contractStrings();
+  for (const auto& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
     const auto bytes = readFile(resPath(code));
     ASSERT_FALSE(bytes.empty()) << "windres wrote no " << resPath(code);
@@ -133,7 +119,7 @@ TEST(LanguageLibraries, EveryLanguageHoldsEveryTemplateAndString) {
 // ("OK") may well be the same word.
 TEST(LanguageLibraries, LongerTextsAreTranslated) {
   const Resources english = readResources(readFile(resPath("en")));
-  for (const auto& code : languages()) {
+  for (const auto& code : lang_testing::builtLanguages()) {
     if (code == "en") continue;
     SCOPED_TRACE(code);
     const Resources res = readResources(readFile(resPath(code)));
@@ -147,7 +133,7 @@ TEST(LanguageLibraries, LongerTextsAreTranslated) {
 
 TEST(LanguageLibraries, LibraryHandsOutItsResourceFile) {
   using Export = const unsigned char* (*)(std::size_t*);
-  for (const auto& code : languages()) {
+  for (const auto& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
     const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
     platform::LibraryHandle library = platform::loadLibrary(platform::fromUtf8(path));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/testing/LanguageContract.h"
 #include "platform/Text.h"
 #include "tools/jex-assets/Background.h"
 #include "ui/Control.h"
@@ -109,21 +110,6 @@ const std::vector<ExpectedTemplate> kTemplates = {
       {1, ControlKind::Button}}},
 };
 
-std::vector<uint32_t> wantedStrings() {
-  std::vector<uint32_t> ids = {1005};
-  for (uint32_t id = 1009; id <= 1036; ++id) ids.push_back(id);
-  for (uint32_t id = 1043; id <= 1065; ++id) ids.push_back(id);
-  for (uint32_t id = 1068; id <= 1075; ++id) ids.push_back(id);
-  return ids;
-}
-
-std::vector<std::string> languages() {
-  std::vector<std::string> codes;
-  std::stringstream list(JEX_LANGUAGES);
-  for (std::string code; std::getline(list, code, ',');) codes.push_back(code);
-  return codes;
-}
-
 const ui::DialogItem* findItem(const ui::DialogTemplate& dialog, uint32_t id) {
   for (const ui::DialogItem& item : dialog.items) {
     if (item.id == id) return &item;
@@ -132,8 +118,8 @@ const ui::DialogItem* findItem(const ui::DialogTemplate& dialog, uint32_t id) {
 }
 
 TEST(LanguageTemplates, EveryLibraryHoldsTheWizardsTemplatesControlsAndStrings) {
-  const std::vector<uint32_t> strings = wantedStrings();
-  for (const std::string& code : languages()) {
+  const std::vector<uint32_t> strings = lang_testing::contractStrings();
+  for (const std::string& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
     const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
     std::string error;
@@ -176,7 +162,7 @@ std::unique_ptr<ui::ResourceModule> loadLanguage(const std::string& code) {
 // unit of it uncovered; the Western ones cover it exactly.
 TEST(LanguageTemplates, EveryTemplateFillsTheBackgroundPicture) {
   ui::FreeTypeFontMetrics metrics;
-  for (const std::string& code : languages()) {
+  for (const std::string& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
     std::unique_ptr<ui::ResourceModule> module = loadLanguage(code);
     ASSERT_NE(module, nullptr);
@@ -232,7 +218,7 @@ constexpr int kButtonMargin = 4;
 // lines, broken as the desktop breaks them, within its height; a button's label within the button.
 TEST(LanguageTemplates, EveryTextFitsItsControl) {
   ui::FreeTypeFontMetrics metrics;
-  for (const std::string& code : languages()) {
+  for (const std::string& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
     std::unique_ptr<ui::ResourceModule> module = loadLanguage(code);
     ASSERT_NE(module, nullptr);
