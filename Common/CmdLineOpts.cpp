@@ -1,5 +1,6 @@
 #include "Common/CmdLineOpts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 
@@ -37,6 +38,17 @@ bool isOption(const std::wstring& argument) {
 std::wstring boolText(bool value) { return value ? L"true" : L"false"; }
 
 }  // namespace
+
+std::optional<std::wstring> unknownArgumentError(const std::vector<std::wstring>& arguments,
+                                                 const std::vector<std::wstring>& modeOptions) {
+  for (size_t i = 1; i < arguments.size(); i += 2) {
+    const std::wstring& name = arguments[i];
+    const bool known = isOption(name) || std::find(modeOptions.begin(), modeOptions.end(), name) != modeOptions.end();
+    if (!known) return L"unknown argument \"" + name + L"\"; nothing was touched.";
+    if (i + 1 >= arguments.size()) return name + L" needs a value.";
+  }
+  return std::nullopt;
+}
 
 CmdLineOpts::CmdLineOpts() { RecordTrace trace(logJEXInit, [] { return L"CmdLineOpts::CmdLineOpts(): "; }); }
 

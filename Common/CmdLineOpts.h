@@ -7,8 +7,11 @@
 //   -f 1|2        force updates (default 1)
 //   -dialog N     show dialog N only, as a preview
 //   -d a,b,...    device names (accumulates over several -d)
-// Bad arguments are logged and flagged, never fatal: the run goes on with the defaults.
+// Bad arguments are logged and flagged, never fatal: the run goes on with the defaults (the
+// modes that update the command line's devices without a person choosing them refuse unknown
+// ones first: unknownArgumentError).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,17 @@ inline constexpr int32_t kNonInteractive = 2;
 // The wizard with the devices of "-d" instead of its welcome and selection steps.
 inline constexpr int32_t kWizardWithDevices = 3;
 }  // namespace app_mode
+
+// The options that app mode 2 reads for itself, from the same command line.
+inline const std::vector<std::wstring> kNonInteractiveModeOptions = {L"-p", L"-o", L"-g"};
+
+// In the program's grammar (element 0 the program path, every option followed by its value):
+// the first argument that is neither one of the program's options nor one of `modeOptions`, or
+// an option left without its value, told in one sentence; nullopt when every argument is known.
+// The parser would skip such an argument and the one after it, which may change the devices a
+// run updates.
+std::optional<std::wstring> unknownArgumentError(const std::vector<std::wstring>& arguments,
+                                                 const std::vector<std::wstring>& modeOptions);
 
 class CmdLineOpts {
  public:

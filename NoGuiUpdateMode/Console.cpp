@@ -1,7 +1,6 @@
 #include "NoGuiUpdateMode/Console.h"
 
-#include <cstdio>
-
+#include "Common/StandardOutput.h"
 #include "platform/Console.h"
 #include "platform/Text.h"
 
@@ -10,13 +9,15 @@ namespace nogui {
 bool Console::standardOutputIsTerminal() { return platform::standardOutputIsTerminal(); }
 
 void Console::writeLine(const std::wstring& text) {
-  endInPlace();
+  std::lock_guard<std::mutex> guard(mutex_);
+  endLineInPlace();
   put(eraseBlock() + platform::toUtf8(printable(text)) + "\n" + blockText());
 }
 
 void Console::drawBlock(const std::vector<std::wstring>& lines) {
   if (!terminal_) return;
-  endInPlace();
+  std::lock_guard<std::mutex> guard(mutex_);
+  endLineInPlace();
   const std::string erase = eraseBlock();
   block_.clear();
   for (const std::wstring& line : lines) block_.push_back(printable(line));
@@ -37,6 +38,7 @@ std::string Console::blockText() const {
 
 void Console::drawInPlace(const std::wstring& text) {
   if (!terminal_) return;
+  std::lock_guard<std::mutex> guard(mutex_);
   const std::wstring line = printable(text);
   // Blanks over whatever the previous, longer drawing left behind.
   const size_t width = line.size();
@@ -47,17 +49,18 @@ void Console::drawInPlace(const std::wstring& text) {
 }
 
 void Console::endInPlace() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  endLineInPlace();
+}
+
+void Console::endLineInPlace() {
   if (!inPlace_) return;
   put("\n");
   inPlace_ = false;
   inPlaceWidth_ = 0;
 }
 
-void Console::put(const std::string& bytes) {
-  // A closed or full output must never stop an update half-way: failures are ignored.
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-}
+void Console::put(const std::string& bytes) { writeStandardOutput(bytes); }
 
 std::wstring printable(const std::wstring& text) {
   std::wstring result = text;

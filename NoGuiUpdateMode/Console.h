@@ -2,8 +2,10 @@
 // What the non-interactive mode shows: UTF-8 lines on the standard output, each flushed at once
 // so that a script or a log collector sees it as it happens. On a terminal one line at a time
 // can be redrawn in place (the progress bar); anywhere else (a pipe, a file) every line stands on
-// its own and the output holds no control character at all.
+// its own and the output holds no control character at all. Safe to call from several threads:
+// each call's bytes stay together.
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,14 @@ class Console {
   void drawBlock(const std::vector<std::wstring>& lines);
 
  private:
+  void endLineInPlace();
   void put(const std::string& bytes);
   // The bytes that take the block off the screen, and those that draw it.
   std::string eraseBlock() const;
   std::string blockText() const;
 
   bool terminal_;
+  std::mutex mutex_;
   bool inPlace_ = false;
   size_t inPlaceWidth_ = 0;
   std::vector<std::wstring> block_;

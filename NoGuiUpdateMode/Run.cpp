@@ -10,6 +10,7 @@
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "Common/StandardOutput.h"
 #include "Common/ResultCodes.h"
 #include "NoGuiUpdateMode/ConsoleReport.h"
 #include "NoGuiUpdateMode/DeviceListing.h"
@@ -24,6 +25,7 @@
 #include "program/run/DirectDeviceUpdate.h"
 #include "program/run/LateReturns.h"
 #include "program/run/ObserverFanOut.h"
+#include "program/run/SerialObserver.h"
 #include "program/run/UpdatePass.h"
 
 namespace nogui {
@@ -72,8 +74,9 @@ std::unique_ptr<jexhistory::HistoryRecorder> openHistory(const std::wstring& mod
 int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
                           const RunSettings& settings) {
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::executeUpdateMode(): "; });
+  // First, so that it ends last: everything below writes through it.
+  StandardOutputQueue output;
   const bool json = settings.mode.json;
-  RunSignals signals(console.isTerminal(), json);
   trace.logMessage(L"Beginning updates...");
   options.clearDeviceList();
   std::wstring packageVersion;
@@ -88,13 +91,28 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   jexrun::RunObserver& shown = json ? static_cast<jexrun::RunObserver&>(jsonReport) : consoleReport;
   std::unique_ptr<jexhistory::HistoryRecorder> history;
   if (!listOnly) history = openHistory(model, packageVersion, json, console);
-  jexrun::ObserverFanOut report(history != nullptr ? std::vector<jexrun::RunObserver*>{&shown, history.get()}
-                                                   : std::vector<jexrun::RunObserver*>{&shown});
-  if (json) {
-    jsonReport.runStarted(options, settings.mode, model);
-  } else {
-    console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
-  }
+  jexrun::ObserverFanOut everyReport(history != nullptr ? std::vector<jexrun::RunObserver*>{&shown, history.get()}
+                                                        : std::vector<jexrun::RunObserver*>{&shown});
+  jexrun::SerialObserver report(everyReport);
+  RunSignals signals(console.isTerminal(), json, [&] {
+    jexrun::DeviceUpdateEnd interrupted;
+    interrupted.result = result::kLastDeviceFailed;
+    interrupted.updateResult = result::kUpdateFailed;
+    interrupted.interrupted = true;
+    report.endAtOnce(interrupted, [&] {
+      trace.logMessage(L"Ended at once by a second interrupt");
+      if (json) jsonReport.runEnded(result::kLastDeviceFailed);
+      if (history != nullptr) history->finish();
+      output.flush();
+    });
+  });
+  report.inTurn([&] {
+    if (json) {
+      jsonReport.runStarted(options, settings.mode, model);
+    } else {
+      console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
+    }
+  });
 
   jexrun::UpdateRun run{options, updater, report, trace};
   run.stopRequested = interruptRequested;
@@ -103,14 +121,16 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   } else if (!jexrun::addAllCompatibleDevices(run)) {
     trace.logMessage(L"No compatible device found");
     const int32_t nothingFound = listOnly ? result::kSuccess : result::kNameNotFound;
-    if (json) {
-      jsonReport.runEnded(nothingFound);
-    } else {
-      console.writeLine(L"No compatible device was found.");
-    }
+    report.inTurn([&] {
+      if (json) {
+        jsonReport.runEnded(nothingFound);
+      } else {
+        console.writeLine(L"No compatible device was found.");
+      }
+    });
     return nothingFound;
   }
-  if (json) jsonReport.devicesFound(options);
+  if (json) report.inTurn([&] { jsonReport.devicesFound(options); });
 
   if (listOnly) {
     if (!json) listDevices(options, updater, console, packageVersion);
@@ -125,17 +145,17 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
     if (settings.mode.checkLateReturns) {
       const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
       if (!run.awaitingReturn.empty() && !json) {
-        consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace));
+        report.inTurn([&] { consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace)); });
       }
       jexrun::confirmLateReturns(run, passEnd, grace);
     }
     trace.logMessage(L"Store version in registry");
     storeInstalledVersion(&options, packageVersion);
-    if (!json) consoleReport.printSummary();
+    if (!json) report.inTurn([&] { consoleReport.printSummary(); });
   }
   trace.logMessage(L"Updates completed!");
   options.clearDeviceList();
-  if (json) jsonReport.runEnded(run.finalResult());
+  if (json) report.inTurn([&] { jsonReport.runEnded(run.finalResult()); });
   return run.finalResult();
 }
 

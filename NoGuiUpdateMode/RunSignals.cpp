@@ -1,5 +1,6 @@
 #include "NoGuiUpdateMode/RunSignals.h"
 
+#include "Common/ResultCodes.h"
 #include "platform/Interrupts.h"
 
 namespace nogui {
@@ -11,8 +12,9 @@ const char kSecondInterruptNotice[] =
     "Second interrupt: stopping at once.\n"
     "A device that was being updated may need its update run again.\n";
 
-RunSignals::RunSignals(bool terminal, bool toStandardError) {
-  platform::beginInterruptHandling(kFirstInterruptNotice, kSecondInterruptNotice, terminal, toStandardError);
+RunSignals::RunSignals(bool terminal, bool toStandardError, std::function<void()> endAtOnce) {
+  platform::beginInterruptHandling(kFirstInterruptNotice, kSecondInterruptNotice, terminal, toStandardError,
+                                   {std::move(endAtOnce), kLastWordsMs, exit_code::kUpdateModeFailed});
 }
 
 RunSignals::~RunSignals() { platform::endInterruptHandling(); }

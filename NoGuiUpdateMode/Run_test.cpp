@@ -154,7 +154,7 @@ TEST_F(NonInteractiveRun, ARunStartedWithInterruptsIgnoredKeepsIgnoringThem) {
   ::signal(SIGINT, SIG_DFL);
 }
 
-TEST_F(NonInteractiveRun, ASecondInterruptEndsTheProcessAtOnce) {
+TEST_F(NonInteractiveRun, ASecondInterruptEndsTheRunAtOnceAndTellsTheDeviceItCutShort) {
   twoDevices(0, 0);
   commandLine({L"-m", L"2"});
   int output[2];
@@ -166,10 +166,11 @@ TEST_F(NonInteractiveRun, ASecondInterruptEndsTheProcessAtOnce) {
     ::dup2(output[1], 1);
     ::close(output[0]);
     ::close(output[1]);
+    // The update goes on until the process ends under it.
     updater.duringUpdate = [](const std::wstring&) {
       ::raise(SIGINT);
       ::raise(SIGINT);
-      ::_exit(0);  // not reached
+      for (;;) ::pause();
     };
     nogui::Console console(false);
     nogui::runNonInteractive(options, updater, console, nullptr);
@@ -182,8 +183,9 @@ TEST_F(NonInteractiveRun, ASecondInterruptEndsTheProcessAtOnce) {
   ::close(output[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << "status " << status;
   EXPECT_THAT(text, HasSubstr(std::string(nogui::kFirstInterruptNotice) + nogui::kSecondInterruptNotice));
+  EXPECT_THAT(text, HasSubstr("  Interrupted during the update (after 0:00): the run was stopped at once.\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("PRN2")));
 }
 

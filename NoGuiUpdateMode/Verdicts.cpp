@@ -8,6 +8,9 @@
 namespace nogui {
 
 Verdict verdictFor(const jexrun::DeviceUpdateEnd& end) {
+  if (end.interrupted) {
+    return {L"Interrupted during the update", L"Interrupted during the update", L"the run was stopped at once"};
+  }
   switch (end.result) {
     case result::kSuccess: return {L"Updated", L"Updated", L""};
     case result::kRevisionMismatch:
@@ -40,6 +43,7 @@ std::wstring causeText(int32_t cause, int32_t detail) {
       return detail == update_cause::kSendFileRefused ? L"the device refused the firmware file"
                                                       : L"the firmware file could not be sent";
     case update_cause::kConfiguration: return L"the package configuration is incomplete";
+    case update_cause::kStoppedAnswering: return L"stopped answering after the update";
     default: return L"";
   }
 }

@@ -37,6 +37,8 @@ class ISDUpdater : public IUpdater {
   // Left by isPackageNewerThanDevice: true after it found the device at the package's level,
   // false after it found the device newer; read by update's confirmation.
   bool versionsMatch() const { return versionsMatch_; }
+  // Left by isPackageNewerThanDevice: whether the device gave a version at all.
+  bool deviceAnswered() const { return deviceAnswered_; }
 
  private:
   // The target that initialize made; until then a target whose device never answers, so a
@@ -44,6 +46,7 @@ class ISDUpdater : public IUpdater {
   IComTarget& target();
 
   bool versionsMatch_ = false;
+  bool deviceAnswered_ = false;
   // Why the last update on this object ended as it did: answered through the pass-through slots
   // (Updater/UpdateCause.h). Written by the thread that ran the update, read by any.
   std::atomic<int32_t> lastCause_{0};

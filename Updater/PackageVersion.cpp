@@ -38,6 +38,7 @@ bool ISDUpdater::isPackageNewerThanDevice(JEXOptions* options, int32_t deviceInd
   std::wstring deviceVersion;
   getDeviceVersionString(options, deviceIndex, deviceVersion);
   trace.message(L"deviceFWVersion=" + deviceVersion);
+  deviceAnswered_ = !deviceVersion.empty();
 
   switch (compareVersions(packageVersion, deviceVersion)) {
     case VersionOutcome::DeviceBlank:

@@ -25,11 +25,18 @@ inline constexpr int32_t kOldVersion = 8;     // still not at the package's vers
 inline constexpr int32_t kNewerVersion = 9;   // reports a version newer than the package's
 inline constexpr int32_t kFileNotSent = 10;   // the firmware file was refused or not delivered; detail: sendFile's result
 inline constexpr int32_t kConfiguration = 11; // the package configuration lacks a value the update needs
+inline constexpr int32_t kStoppedAnswering = 12; // back after its last restart, then no answer to any version question
 
 // sendFile's result for a file that arrived whole and that the device refused.
 inline constexpr int32_t kSendFileRefused = 4;
 
 // Whether a device that ended with this cause may still come back with the new firmware.
-constexpr bool mayReturnLate(int32_t cause) { return cause == kNoRestart || cause == kNotBack || cause == kOldVersion; }
+constexpr bool mayReturnLate(int32_t cause) {
+  return cause == kNoRestart || cause == kNotBack || cause == kOldVersion || cause == kStoppedAnswering;
+}
+
+// Whether the device took its firmware and restarted with it, though the update could not
+// confirm the version: a device that reports the package's version later has surely taken it.
+constexpr bool restartedAfterFirmware(int32_t cause) { return cause == kOldVersion || cause == kStoppedAnswering; }
 
 }  // namespace update_cause

@@ -226,7 +226,9 @@ class UpdateRun {
   // Asks whether the package is still newer than the device; on "no", reports 99 and tells
   // whether the device is at the package's level (rather than newer).
   std::optional<bool> deviceTookPackage() {
-    if (updater_.isPackageNewerThanDevice(&options_, deviceIndex_)) return std::nullopt;
+    const bool newer = updater_.isPackageNewerThanDevice(&options_, deviceIndex_);
+    answeredConfirmation_ = answeredConfirmation_ || updater_.deviceAnswered();
+    if (newer) return std::nullopt;
     if (progress_ != nullptr) progress_(kConfirmedPercent);
     return updater_.versionsMatch();
   }
@@ -245,6 +247,7 @@ class UpdateRun {
     }
     // A device that was not seen back after its last restart may not have answered at all.
     if (!finalRestartSeen_) return finish(kFailed, L"Update Failed!", update_cause::kNotBack, timers_.flashTimeout);
+    if (!answeredConfirmation_) return finish(kFailed, L"Update Failed!", update_cause::kStoppedAnswering);
     return finish(kFailed, L"Update Failed!", update_cause::kOldVersion, timers_.retries + 1);
   }
 
@@ -260,6 +263,8 @@ class UpdateRun {
   JEXDevice device_;
   Timers timers_;
   bool finalRestartSeen_ = false;
+  // Whether the device gave its version to any question of the confirmation.
+  bool answeredConfirmation_ = false;
   int32_t fileResult_ = 0;
   int32_t cause_ = update_cause::kUnknown;
   int32_t causeDetail_ = 0;

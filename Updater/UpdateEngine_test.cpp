@@ -364,6 +364,14 @@ TEST_F(UpdateEngine, TellsWhyTheLastUpdateEndedThroughThePassThroughSlots) {
       {"busy", "01Files=flash.fls:0\n", [this] { device.reply(kStatusProbe, {}); }, 9, kBusy, 0},
       {"never back", "01Files=flash.fls:0\n", [] {}, 9, kNotBack, 145},
       {"old version", "01Files=flash.fls:0\n", [this] { restartsAfterFile(2, 4, kOld); }, 9, kOldVersion, 7},
+      {"stopped answering", "01Files=flash.fls:0\n",
+       [this] {
+         target->onFileReceived = [this](int64_t second) {
+           device.away(second + 2, second + 6);
+           device.away(second + 8, 1'000'000);
+         };
+       },
+       9, kStoppedAnswering, 0},
       {"newer version", "01Files=flash.fls:0\n", [this] { restartsAfterFile(2, 4, "M612_V123111_00"); }, 9,
        kNewerVersion, 0},
       {"no restart", "01Exec=POR_ALERT:0\n", [] {}, 9, kNoRestart, 145},

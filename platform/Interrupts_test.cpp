@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -49,6 +50,41 @@ TEST_F(Interrupts, ASecondEndsTheProcessAsTheInterruptDoes) {
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGINT), "first\nsecond\n");
+}
+
+TEST_F(Interrupts, LastWordsRunBeforeTheProcessEndsWithTheirCode) {
+  EXPECT_EXIT(
+      {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        beginInterruptHandling("first\n", "second\n", false, false, {[] { std::fputs("last words\n", stderr); }, 5000, 4});
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(4), "first\nsecond\nlast words\n");
+}
+
+TEST_F(Interrupts, LastWordsThatNeverEndAreCutAtTheirBound) {
+  EXPECT_EXIT(
+      {
+        beginInterruptHandling("", "", false, false, {[] { for (;;) ::pause(); }, 50, 4});
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(4), "");
+}
+
+TEST_F(Interrupts, AThirdInterruptDoesNotWaitForTheLastWords) {
+  EXPECT_EXIT(
+      {
+        beginInterruptHandling("", "", false, false, {[] { for (;;) ::pause(); }, 60000, 4});
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        ::raise(SIGINT);
+        for (;;) ::pause();
+      },
+      ::testing::KilledBySignal(SIGINT), "");
 }
 
 TEST_F(Interrupts, IgnoredInterruptsStayIgnored) {

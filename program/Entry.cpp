@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "Common/CmdLineOpts.h"
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Common/ResultCodes.h"
 #include "platform/Console.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "program/GuiFramework.h"
 #include "program/IUpdateMode.h"
 #include "program/StagingSettings.h"
@@ -48,6 +52,20 @@ bool presetExitCode(int& code) {
   }
   std::fflush(nullptr);
   ::_exit(rc == result::kSuccess ? exit_code::kSuccess : exit_code::forResult(rc));
+}
+
+// App modes 2 and 3 update the command line's devices without a person choosing them: an
+// argument that neither the program nor the mode knows ends the run before anything is staged
+// or touched, since the parser would skip it and the argument after it (which may be a device).
+bool commandLineRefused(int32_t argc, const wchar_t* const argv[], int32_t appMode) {
+  if (appMode != app_mode::kNonInteractive && appMode != app_mode::kWizardWithDevices) return false;
+  const std::vector<std::wstring> arguments(argv, argv + argc);
+  const std::optional<std::wstring> error = unknownArgumentError(
+      arguments, appMode == app_mode::kNonInteractive ? kNonInteractiveModeOptions : std::vector<std::wstring>{});
+  if (!error) return false;
+  logMessage(logJEXInit, [&] { return L"Command line refused: " + *error; });
+  std::fputs(platform::toUtf8(L"jex: " + *error + L"\n").c_str(), stderr);
+  return true;
 }
 
 // Runs the update mode for the options; true with exit code 0 when the run ends normally.
@@ -103,11 +121,16 @@ int runJex(int32_t argc, const wchar_t* const argv[]) {
     JEXOptions options;
     std::wstring configPath;
     options.parseCmdLine(argc, argv);
-    if (options.getAppMode() != app_mode::kNonInteractive) platform::hideConsoleWindow();
-    options.initialize(embeddedPackageSize(402), embeddedPackageSize(401));
-    configPath = options.getPackagePath() + L"config.ini";
-    options.setCfgIniPath(configPath);
-    normalEnd = runUpdateMode(options, exitCode);
+    if (commandLineRefused(argc, argv, options.getAppMode())) {
+      exitCode = exit_code::kUpdateModeFailed;
+      normalEnd = false;
+    } else {
+      if (options.getAppMode() != app_mode::kNonInteractive) platform::hideConsoleWindow();
+      options.initialize(embeddedPackageSize(402), embeddedPackageSize(401));
+      configPath = options.getPackagePath() + L"config.ini";
+      options.setCfgIniPath(configPath);
+      normalEnd = runUpdateMode(options, exitCode);
+    }
   }
   if (normalEnd) {
     logMessage(logJEXInit, [] { return L"JEX execution complete"; });

@@ -9,4 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
 int32_t isNetworkAddress(const std::wstring& text);
+
+// The place that a network address (isNetworkAddress 1) names: entries written differently
+// ("127.0.0.2", "http://127.2", "127.0.0.2:9716") name the same printer when these agree.
+struct NetworkEndpoint {
+  uint32_t address = 0;
+  uint16_t port = 0;  // 0 when the text names none
+};
+std::optional<NetworkEndpoint> networkEndpoint(const std::wstring& text);

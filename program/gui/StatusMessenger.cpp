@@ -1,9 +1,8 @@
 #include "program/gui/StatusMessenger.h"
 
-#include <cstdio>
-
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "Common/StandardOutput.h"
 #include "platform/Text.h"
 
 namespace {
@@ -36,7 +35,5 @@ void StatusMessenger::displayStatus(std::wstring device, int32_t failure, int32_
   if (code != status_code::kNone) line += std::wstring(L", ErrorCode: ") + statusText(code);
   if (out != nullptr) *out = line;
   // The standard output carries UTF-8, as every terminal and pipe on this system expects.
-  const std::string bytes = platform::toUtf8(line) + "\n";
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  writeStandardOutput(platform::toUtf8(line) + "\n");
 }

@@ -1,6 +1,7 @@
 #include "program/history/HistoryRecorder.h"
 
 #include "Common/Logger.h"
+#include "platform/Clock.h"
 #include "platform/WallClock.h"
 
 namespace jexhistory {
@@ -9,6 +10,33 @@ HistoryRecorder::HistoryRecorder(std::unique_ptr<UpdateHistory> history, const s
                                  RecorderSettings settings)
     : history_(std::move(history)), settings_(std::move(settings)) {
   if (history_ == nullptr) failed(L"opened", openError);
+}
+
+HistoryRecorder::~HistoryRecorder() { finish(); }
+
+void HistoryRecorder::finish() {
+  if (history_ == nullptr) return;
+  writes_.add([this] { writeUnwritten(true); });
+  writes_.flush();
+}
+
+void HistoryRecorder::writeUnwritten(bool last) {
+  if (!last && heldSince_ && platform::clock().tickCount() - *heldSince_ < UpdateHistory::kBusyWaitMs) return;
+  while (!unwritten_.empty()) {
+    auto& [index, attempt] = unwritten_.front();
+    std::wstring error;
+    if (!history_->record(attempt, error)) {
+      heldSince_ = platform::clock().tickCount();
+      logMessage(logNonGuiMode, [&] { return L"Update history busy or failing; attempts kept=" + std::to_wstring(unwritten_.size()); });
+      if (!last) return;
+      failed(L"written", error + L"; " + std::to_wstring(unwritten_.size()) + L" attempt(s) not recorded");
+      unwritten_.clear();
+      return;
+    }
+    heldSince_.reset();
+    if (attempt.result != 0) failures_[index] = attempt;
+    unwritten_.pop_front();
+  }
 }
 
 void HistoryRecorder::failed(const std::wstring& what, const std::wstring& error) {
@@ -35,25 +63,31 @@ jexrun::PassControl HistoryRecorder::deviceFinished(const jexrun::PassDevice& de
   attempt.ended = platform::utcTimestampNow();
   attempt.program = settings_.program;
   started_.erase(device.index);
-  std::wstring error;
-  if (!history_->record(attempt, error)) {
-    failed(L"written", error);
-  } else if (end.result != 0) {
-    failures_[device.index] = attempt;
-  }
+  writes_.add([this, attempt, index = device.index] {
+    unwritten_.emplace_back(index, attempt);
+    writeUnwritten(false);
+  });
   return jexrun::PassControl::kContinue;
 }
 
 void HistoryRecorder::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
-  auto found = failures_.find(device.index);
-  if (history_ == nullptr || found == failures_.end()) return;
-  Attempt& attempt = found->second;
-  attempt.result = end.result;
-  attempt.outcome = kConfirmedLateOutcome;
-  attempt.newVersion = settings_.packageVersion;
-  attempt.cause.clear();
-  std::wstring error;
-  if (!history_->revise(attempt, error)) failed(L"written", error);
+  if (history_ == nullptr) return;
+  writes_.add([this, index = device.index, result = end.result] {
+    const auto confirm = [&](Attempt& attempt) {
+      attempt.result = result;
+      attempt.outcome = kConfirmedLateOutcome;
+      attempt.newVersion = settings_.packageVersion;
+      attempt.cause.clear();
+    };
+    for (auto& [unwrittenIndex, attempt] : unwritten_) {
+      if (unwrittenIndex == index) return confirm(attempt);
+    }
+    auto found = failures_.find(index);
+    if (found == failures_.end()) return;
+    confirm(found->second);
+    std::wstring error;
+    if (!history_->revise(found->second, error)) failed(L"written", error);
+  });
 }
 
 }  // namespace jexhistory

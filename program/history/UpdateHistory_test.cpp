@@ -187,6 +187,7 @@ TEST_F(History, AHistoryThatCannotBeUsedCostsOneWarningAndNoUpdate) {
   const uint32_t before = clock.tickCount();
   writing.deviceStarting(device);
   writing.deviceFinished(device, {});
+  writing.finish();
   EXPECT_GE(clock.tickCount() - before, UpdateHistory::kBusyWaitMs);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind(L"Warning: the update history could not be written (", 0), 0u);

@@ -1,6 +1,7 @@
 #include "program/run/DeviceSelection.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,11 +37,23 @@ class SearchResult {
 // The blanks of the C locale's isspace.
 constexpr std::wstring_view kBlanks = L" \t\n\v\f\r";
 
-// The first device, in list order, whose name, else port name, else address equals the entry.
+bool sameEndpoint(const NetworkEndpoint& entry, const std::wstring& deviceText) {
+  const std::optional<NetworkEndpoint> device = networkEndpoint(deviceText);
+  return device && device->address == entry.address && (entry.port == 0 || entry.port == device->port);
+}
+
+// The first device, in list order, whose name, else port name, else address equals the entry;
+// else, for an entry that is a network address however written, the first device at that
+// address (and port, when the entry names one).
 JEXDevice* findDevice(const DevicePointerArray& devices, const std::wstring& entry) {
   for (JEXDevice* device : devices) {
     if (device == nullptr) continue;
     if (device->getName() == entry || device->getPortName() == entry || device->getIPAddress() == entry) return device;
+  }
+  const std::optional<NetworkEndpoint> endpoint = networkEndpoint(entry);
+  if (!endpoint) return nullptr;
+  for (JEXDevice* device : devices) {
+    if (device != nullptr && sameEndpoint(*endpoint, device->getPortName())) return device;
   }
   return nullptr;
 }
@@ -69,9 +82,16 @@ void resolveCommandLineDevices(UpdateRun& run) {
   SearchResult found(run.updater);
   if (found.list() != nullptr) run.updater.enumerateCompatibleDevices(&run.options, found.list(), &addresses);
 
+  // Entries that name one printer make it one device of the pass, in the first one's place: a
+  // printer is never in two updates at once.
+  std::set<const JEXDevice*> named;
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::wstring entry(platform::trim(entries[i], kBlanks));
     if (JEXDevice* device = findDevice(found.devices(), entry)) {
+      if (!named.insert(device).second) {
+        run.trace.logMessage(L"Device named again: entry=" + entry + L" device=" + device->getName());
+        continue;
+      }
       int32_t error = 0;
       if (run.updater.isCompatibleDevice(&run.options, device, &error)) {
         run.trace.logMessage(L"Verifying device=" + device->getName());

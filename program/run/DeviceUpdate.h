@@ -28,6 +28,8 @@ struct DeviceUpdateEnd {
   // The user closed the window during the update: the pass ends at once, the device keeps no
   // status and the run's result is success.
   bool abandoned = false;
+  // The run was ended at once (a second Ctrl-C) while the update ran: how far it got is not known.
+  bool interrupted = false;
   // Why, as the updater tells it (Updater/UpdateCause.h); update_cause::kUnknown when it does not.
   int32_t cause = 0;
   int32_t causeDetail = 0;

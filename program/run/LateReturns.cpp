@@ -5,6 +5,7 @@
 
 #include "Common/JEXOptions.h"
 #include "Updater/IUpdater.h"
+#include "Updater/UpdateCause.h"
 #include "platform/Clock.h"
 #include "program/run/RunObserver.h"
 
@@ -14,6 +15,14 @@ namespace {
 
 // The grace period is waited in turns, so that a stop request ends it soon.
 constexpr uint32_t kWaitTurnMs = 500;
+
+// A device that reports the package's version now took its firmware when it reported another one
+// before, or when its update saw it restart with the firmware; one that was at the package's
+// version already and never restarted may have taken nothing.
+bool tookFirmware(const PassDevice& device, const DeviceUpdateEnd& end, const std::wstring& packageVersion) {
+  const bool wasAnother = !device.oldVersion.empty() && device.oldVersion != packageVersion;
+  return wasAnother || update_cause::restartedAfterFirmware(end.cause);
+}
 
 }  // namespace
 
@@ -43,6 +52,10 @@ void confirmLateReturns(UpdateRun& run, PassEnd passEnd, uint32_t graceSeconds) 
     run.updater.getDeviceVersionString(&run.options, device.index, version);
     if (version.empty() || version != packageVersion) {
       run.trace.logMessage(L"Still not at the package version: device=" + device.device.getName() + L" version=" + version);
+      continue;
+    }
+    if (!tookFirmware(device, awaited.end, packageVersion)) {
+      run.trace.logMessage(L"At the package version as before its update: device=" + device.device.getName());
       continue;
     }
     run.trace.logMessage(L"Confirmed late: device=" + device.device.getName());

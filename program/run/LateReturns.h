@@ -2,10 +2,11 @@
 // Devices that come back late. A device whose update failed because it did not come back in
 // time, or did not yet report the new version (run.awaitingReturn), is asked once more at the
 // end of the run, once the grace period has passed since its update ended. If it now reports
-// the package's version it counts as updated: its status becomes device_status::kUpdated, the
-// observer hears deviceConfirmedLate, and when it is the device that decides the run's result
-// (the last of a pass that was not stopped), that result becomes result::kSuccess. A device that
-// still does not report it keeps its failure. A stop request ends the grace period early.
+// the package's version, and it surely took the firmware (it reported another version before,
+// or its update saw it restart with the firmware), it counts as updated: its status becomes
+// device_status::kUpdated, the observer hears deviceConfirmedLate, and when it is the device
+// that decides the run's result (the last of a pass that was not stopped), that result becomes
+// result::kSuccess. Any other device keeps its failure. A stop request ends the grace period early.
 #include <cstdint>
 
 #include "program/run/UpdatePass.h"

@@ -9,53 +9,11 @@
 #include "Common/JEXOptions.h"
 #include "program/run/DirectDeviceUpdate.h"
 #include "program/run/RunObserver.h"
+#include "program/run/SerialObserver.h"
 
 namespace jexrun {
 
 namespace {
-
-// Passes every report on under one lock, so that the observer sees one report at a time.
-class SerialObserver final : public RunObserver {
- public:
-  explicit SerialObserver(RunObserver& observer) : observer_(observer) {}
-
-  void searchStarted(bool forEntries) override { locked([&] { observer_.searchStarted(forEntries); }); }
-  void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override {
-    locked([&] { observer_.entryUnfit(entry, device, status); });
-  }
-  void entryNotFound(const std::wstring& entry, int32_t code) override {
-    locked([&] { observer_.entryNotFound(entry, code); });
-  }
-  void statusLineWanted(const std::wstring& device, int32_t code) override {
-    locked([&] { observer_.statusLineWanted(device, code); });
-  }
-  void deviceSkipped(const PassDevice& device) override { locked([&] { observer_.deviceSkipped(device); }); }
-  void deviceStarting(const PassDevice& device) override { locked([&] { observer_.deviceStarting(device); }); }
-  void deviceProgress(const PassDevice& device, int32_t percent) override {
-    locked([&] { observer_.deviceProgress(device, percent); });
-  }
-  PassControl deviceFinished(const PassDevice& device, const DeviceUpdateEnd& end) override {
-    PassControl control = PassControl::kContinue;
-    locked([&] { control = observer_.deviceFinished(device, end); });
-    return control;
-  }
-  void deviceConfirmedLate(const PassDevice& device, const DeviceUpdateEnd& end) override {
-    locked([&] { observer_.deviceConfirmedLate(device, end); });
-  }
-  void passStopped(const std::vector<JEXDevice>& notAttempted) override {
-    locked([&] { observer_.passStopped(notAttempted); });
-  }
-
- private:
-  template <class Report>
-  void locked(Report&& report) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    report();
-  }
-
-  RunObserver& observer_;
-  std::mutex mutex_;
-};
 
 // Hands out the devices in list order until they are all taken, a stop is requested, or a
 // turn ended the pass.
