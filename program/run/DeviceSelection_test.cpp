@@ -41,6 +41,12 @@ TEST_F(DeviceSelection, ResolvesEachEntryAndReportsWhatItFound) {
       // Each unmatched address reports its own search status, not that of an address found earlier.
       {"a found address before an unmatched one", L"10.0.0.9,10.0.0.8", 24, {L"10.0.0.9"},
        {"status 10.0.0.8 3", "not found 10.0.0.8 3"}},
+      // Entries that name one printer, however written, make it one device, in the first one's place.
+      {"a listed printer named four ways", L"PRN1,10.0.0.5,http://10.0.0.5, 10.0.0.5 ", 0, {L"PRN1"}, {}},
+      {"a typed address written four ways", L"10.0.0.9,http://10.0.0.9,10.0.0.9:9716,10.9", 0, {L"10.0.0.9"}, {}},
+      {"a printer named again after another", L"10.0.0.9,PRN1,10.0.0.9", 0, {L"10.0.0.9", L"PRN1"}, {}},
+      {"the same address on another port is not the same printer", L"10.0.0.9,10.0.0.9:9000", 24, {L"10.0.0.9"},
+       {"status 10.0.0.9:9000 2", "not found 10.0.0.9:9000 2"}},
   };
   for (const ResolutionCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -77,6 +77,24 @@ TEST_F(LateReturns, OnlyFailuresThatMayStillEndWellAreAskedAndOnlyTheLastDeviceD
   EXPECT_EQ(run.finalResult(), 14);
 }
 
+TEST_F(LateReturns, ADeviceAtThePackageVersionBeforeItsUpdateCountsOnlyWhenItRestartedWithTheFirmware) {
+  const std::pair<int32_t, bool> cases[] = {
+      {update_cause::kNoRestart, false},
+      {update_cause::kNotBack, false},
+      {update_cause::kStoppedAnswering, true},
+      {update_cause::kOldVersion, true},
+  };
+  for (const auto& [cause, confirmed] : cases) {
+    SCOPED_TRACE(cause);
+    devices({cause});
+    // Forced, as by default: updated though it reports the package's version already.
+    updater.devices[0].record.currVer = L"M612_V082511_00";
+    jexrun::confirmLateReturns(run, pass(), 0);
+    EXPECT_EQ(observer.with("confirmed").size(), confirmed ? 1u : 0u);
+    EXPECT_EQ(run.finalResult(), confirmed ? 0 : 14);
+  }
+}
+
 TEST_F(LateReturns, ADeviceStillWithoutThePackageVersionKeepsItsFailure) {
   devices({update_cause::kOldVersion});
   const jexrun::PassEnd end = pass();

@@ -15,12 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <future>
 #include <set>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "JEXComm/testing/SimulatorProcess.h"
 #include "NoGuiUpdateMode/testing/JsonLines.h"
@@ -213,12 +218,12 @@ TEST_F(EndToEnd, ListsPrintersWithoutUpdatingThem) {
   EXPECT_EQ(installedVersion(), "");
 }
 
-// Runs the program with its output in a pipe and sends it Ctrl-C (SIGINT) each time the output
-// so far holds the next of `interruptAfter`.
-class InterruptedRun {
+// The program started with its standard output in a pipe that this test reads when it wants,
+// and with Ctrl-C at its default handling whatever this test inherited, as from a terminal (a
+// process that starts with it ignored keeps ignoring it).
+class StartedProgram {
  public:
-  InterruptedRun(const fs::path& program, const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& interruptAfter) {
+  StartedProgram(const fs::path& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -230,8 +235,6 @@ class InterruptedRun {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // Whatever this test inherited, the program starts with Ctrl-C at its default handling, as
-    // from a terminal (a process that starts with it ignored keeps ignoring it).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t interrupt;
@@ -239,32 +242,73 @@ class InterruptedRun {
     sigaddset(&interrupt, SIGINT);
     posix_spawnattr_setsigdefault(&attributes, &interrupt);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
+    const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipeFds[1]);
     if (spawned != 0) {
+      pid_ = -1;
       ::close(pipeFds[0]);
       return;
     }
-    size_t next = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    output_ = pipeFds[0];
+  }
+  ~StartedProgram() {
+    if (output_ >= 0) ::close(output_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The smallest pipe the system gives: a reader that does not read holds up its writer soon.
+  void shrinkOutputPipe() { ::fcntl(output_, F_SETPIPE_SZ, 4096); }
+  // Reads what the program wrote until `enough` says so or the output ends; false on time-out.
+  bool readUntil(const std::function<bool(const std::string&)>& enough, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{pipeFds[0], POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) continue;
-      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
+      if (enough(output)) return true;
+      pollfd p{output_, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      const ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return true;
       output.append(buffer, static_cast<size_t>(n));
-      if (next < interruptAfter.size() && output.find(interruptAfter[next]) != std::string::npos) {
-        ::kill(pid, SIGINT);
+    }
+    return false;
+  }
+  // Reads the rest of the output, then waits for the end; killed when it takes longer than `limit`.
+  int finish(std::chrono::seconds limit) {
+    if (!readUntil([](const std::string&) { return false; }, limit)) ::kill(pid_, SIGKILL);
+    int status = -1;
+    ::waitpid(pid_, &status, 0);
+    return status;
+  }
+
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+// Runs the program and sends it Ctrl-C (SIGINT) each time its output so far holds the next of
+// `interruptAfter`.
+class InterruptedRun {
+ public:
+  InterruptedRun(const fs::path& program, const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& interruptAfter) {
+    StartedProgram started(program, arguments);
+    if (!started.started()) return;
+    size_t next = 0;
+    const auto interruptWhenDue = [&](const std::string& so) {
+      if (next < interruptAfter.size() && so.find(interruptAfter[next]) != std::string::npos) {
+        ::kill(started.pid(), SIGINT);
         ++next;
       }
-    }
-    ::close(pipeFds[0]);
-    if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
+      return false;
+    };
+    started.readUntil(interruptWhenDue, std::chrono::seconds(60));
+    status = started.finish(std::chrono::seconds(1));
+    output = started.output;
   }
 
   std::string output;
@@ -288,13 +332,60 @@ TEST_F(EndToEnd, AFirstCtrlCFinishesThePrinterBeingUpdatedAndStopsBeforeTheNext)
   EXPECT_EQ(installedVersion(), kPackageVersion);
 }
 
-TEST_F(EndToEnd, ASecondCtrlCEndsTheRunAtOnce) {
+TEST_F(EndToEnd, ASecondCtrlCEndsTheRunAtOnceAndTellsThePrinterItCutShort) {
   auto first = printer("127.0.0.2", {"--flash-seconds", "1"});
   ASSERT_TRUE(first);
   const InterruptedRun run(program_, {"-m", "2", "-d", first->endpoint()}, {"Device 1 of 1", "Interrupt: "});
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.output;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 4) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Second interrupt: stopping at once."));
+  EXPECT_THAT(run.output, HasSubstr("  Interrupted during the update (after "));
   EXPECT_THAT(run.output, Not(HasSubstr("Summary:")));
+}
+
+TEST_F(EndToEnd, APrinterNamedSeveralWaysIsOneDeviceOfTheRun) {
+  auto one = printer("127.0.0.2", {"--state-file", stateFile("one.json")});
+  ASSERT_TRUE(one);
+  const std::string endpoint = one->endpoint();
+  const std::string port = endpoint.substr(endpoint.find(':'));
+  const std::string names = endpoint + ",http://" + endpoint + ",127.2" + port + "," + endpoint;
+  const Result listed = jex({"-m", "2", "-l", "1", "-d", "127.0.0.2" + port + ",http://127.0.0.2" + port});
+  EXPECT_EQ(listed.exitCode, 0) << listed.output;
+  EXPECT_THAT(listed.output, Not(HasSubstr("Not found")));
+
+  const Result run = jex({"-m", "2", "-p", "2", "-d", names});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Device 1 of 1"));
+  // One update: into the loader and back, one firmware file.
+  EXPECT_THAT(state("one.json"), HasSubstr("\"restarts\": 2\n"));
+  EXPECT_THAT(state("one.json"), HasSubstr("\"files\": [\n    {\"name\": \"flash.fls\", \"bytes\": 65571, \"checksum_ok\": true}\n  ]"));
+  EXPECT_THAT(state("one.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
+}
+
+TEST_F(EndToEnd, AnUnknownArgumentEndsTheRunBeforeAnyPrinterIsTouched) {
+  auto a = printer("127.0.0.2", {"--state-file", stateFile("a.json")});
+  auto b = printer("127.0.0.3", {"--state-file", stateFile("b.json")});
+  ASSERT_TRUE(a && b);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"-m", "2", "--verbose", "-d", b->endpoint()}, "jex: unknown argument \"--verbose\"; nothing was touched.\n"},
+      {{"-m", "2", "--version"}, "jex: unknown argument \"--version\"; nothing was touched.\n"},
+      {{"-m", "2", "-d", a->endpoint(), b->endpoint(), "-p", "2"},
+       "jex: unknown argument \"" + b->endpoint() + "\"; nothing was touched.\n"},
+      {{"-m", "2", "-d"}, "jex: -d needs a value.\n"},
+      {{"-m", "3", "-x", "1", "-d", a->endpoint()}, "jex: unknown argument \"-x\"; nothing was touched.\n"},
+      {{"-m", "3", "-d", a->endpoint(), "-p", "2"}, "jex: unknown argument \"-p\"; nothing was touched.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string output, errors;
+    EXPECT_EQ(env_.run(program_, c.arguments, {{"JEXCOMM_DEVICES", a->endpoint()}}, &output, "", &errors), 4) << output;
+    EXPECT_EQ(errors, c.line);
+  }
+  EXPECT_THAT(state("a.json"), HasSubstr("\"restarts\": 0\n"));
+  EXPECT_THAT(state("b.json"), HasSubstr("\"restarts\": 0\n"));
+  EXPECT_EQ(installedVersion(), "");
 }
 
 // Several printers at once (-p), JSON lines (-o json), the update history and late returns.
@@ -496,6 +587,112 @@ TEST_F(Fleet, AFirstCtrlCLetsTheRunningPrintersFinishAndStartsNoOther) {
   EXPECT_THAT(state("first.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
   EXPECT_THAT(state("second.json"), HasSubstr("\"aio\": \"M612_V082511_00\""));
   EXPECT_THAT(state("third.json"), HasSubstr("\"aio\": \"M612_V061511_00\""));
+}
+
+TEST_F(Fleet, APrinterAtThePackageVersionThatNeverRestartsIsNotConfirmedLate) {
+  auto one = printer("127.0.0.2", {"--aio", kPackageVersion, "--fault", "never-restart", "--state-file", stateFile("one.json")});
+  ASSERT_TRUE(one);
+  const Result run = jex({"-m", "2", "-g", "0", "-o", "json", "-d", one->endpoint()});
+  EXPECT_EQ(run.exitCode, 4) << run.output;
+  EXPECT_EQ(jsonOutcomes(run.output, {one->endpoint()}),
+            std::vector<std::string>{"0 Failed: did not restart within FlashTimeout (8 s)"});
+  const auto attempts = history();
+  ASSERT_EQ(attempts.size(), 1u);
+  EXPECT_EQ(attempts[0].outcome, L"Failed");
+  EXPECT_THAT(state("one.json"), HasSubstr("\"files\": []"));
+}
+
+TEST_F(Fleet, ASecondCtrlCTellsEveryRunningPrinterOnEveryOutput) {
+  auto fleet = printers(2, 4, {"--flash-seconds", "3"});
+  for (const auto& p : fleet) ASSERT_TRUE(p);
+  const InterruptedRun run(program_, {"-m", "2", "-p", "4", "-o", "json", "-d", endpoints(fleet)},
+                           {"\"event\":\"progress\"", "\"event\":\"progress\""});
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 4) << run.output;
+  const auto lines = nogui_testing::parseJsonLines(run.output);
+  size_t interrupted = 0;
+  for (const auto& o : nogui_testing::eventsOf(lines, "device-outcome")) interrupted += o.at("outcome") == "Interrupted during the update";
+  EXPECT_EQ(interrupted, 4u) << run.output;
+  const auto end = nogui_testing::eventsOf(lines, "run-end");
+  ASSERT_EQ(end.size(), 1u) << run.output;
+  EXPECT_EQ(end[0].at("exitCode"), "4");
+  const auto attempts = history();
+  EXPECT_EQ(attempts.size(), 4u);
+  EXPECT_TRUE(std::all_of(attempts.begin(), attempts.end(), [](const auto& a) { return a.outcome == L"Interrupted during the update"; }));
+}
+
+// Whatever the outputs do, the printers' updates go on: a history that another process holds,
+// a standard output that nobody reads.
+class FleetWithStalledOutputs : public Fleet {
+ protected:
+  // `count` printers from 127.0.0.<first>, each with a state file.
+  std::vector<std::unique_ptr<SimulatorProcess>> watchedPrinters(int first, int count) {
+    std::vector<std::unique_ptr<SimulatorProcess>> started;
+    for (int i = 0; i < count; ++i) started.push_back(printer("127.0.0." + std::to_string(first + i), {"--state-file", stateFile("p" + std::to_string(first + i) + ".json")}));
+    return started;
+  }
+  bool allAtThePackageVersion(int first, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (state("p" + std::to_string(first + i) + ".json").find("\"aio\": \"M612_V082511_00\"") == std::string::npos) return false;
+    }
+    return true;
+  }
+  static double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+TEST_F(FleetWithStalledOutputs, AHistoryHeldByAnotherProcessHoldsUpNoPrinter) {
+  auto unheld = watchedPrinters(2, 12);
+  auto held = watchedPrinters(20, 12);
+  for (const auto& p : unheld) ASSERT_TRUE(p);
+  for (const auto& p : held) ASSERT_TRUE(p);
+  const auto unheldStart = std::chrono::steady_clock::now();
+  const Result first = jex({"-m", "2", "-p", "4", "-g", "0", "-o", "json", "-d", endpoints(unheld)});
+  const double unheldSeconds = secondsSince(unheldStart);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+
+  // Another process takes the history's write lock and keeps it until every printer has its firmware.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((env_.root() / "profile" / "JEXhistory.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto heldStart = std::chrono::steady_clock::now();
+  StartedProgram run(program_, {"-m", "2", "-p", "4", "-g", "0", "-o", "json", "-d", endpoints(held)});
+  ASSERT_TRUE(run.started());
+  EXPECT_TRUE(run.readUntil([&](const std::string&) { return allAtThePackageVersion(20, 12); }, std::chrono::seconds(120)));
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  const int status = run.finish(std::chrono::seconds(60));
+  const double heldSeconds = secondsSince(heldStart);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.output;
+
+  size_t updated = 0;
+  for (const auto& o : nogui_testing::eventsOf(nogui_testing::parseJsonLines(run.output), "device-outcome")) updated += o.at("outcome") == "Updated";
+  EXPECT_EQ(updated, 12u) << run.output;
+  // Nothing is lost: the attempts kept while the history was held are written once it is free.
+  EXPECT_EQ(history().size(), 24u);
+  RecordProperty("unheld_seconds", std::to_string(unheldSeconds));
+  RecordProperty("held_seconds", std::to_string(heldSeconds));
+  std::printf("12 printers, -p 4: %.1f s with the history free, %.1f s with it held\n", unheldSeconds, heldSeconds);
+}
+
+TEST_F(FleetWithStalledOutputs, AStandardOutputThatNobodyReadsHoldsUpNoPrinter) {
+  auto fleet = watchedPrinters(2, 6);
+  for (const auto& p : fleet) ASSERT_TRUE(p);
+  StartedProgram run(program_, {"-m", "2", "-p", "3", "-g", "0", "-o", "json", "-d", endpoints(fleet)});
+  ASSERT_TRUE(run.started());
+  run.shrinkOutputPipe();
+  // Nobody reads until every printer has its firmware.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!allAtThePackageVersion(2, 6) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(allAtThePackageVersion(2, 6));
+  const int status = run.finish(std::chrono::seconds(60));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.output;
+  EXPECT_GT(run.output.size(), 4096u);
+  const auto end = nogui_testing::eventsOf(nogui_testing::parseJsonLines(run.output), "run-end");
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].at("counts"), R"({"failed": 0, "notAttempted": 0, "notFound": 0, "skipped": 0, "updated": 6})");
 }
 
 }  // namespace

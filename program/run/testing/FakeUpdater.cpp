@@ -14,7 +14,7 @@ FakeDevice addressedDevice(const std::wstring& address, const std::wstring& vers
   device.record.type = device_type::kNetworkAddress;
   device.record.name = address;
   device.record.ipAddress = address;
-  device.record.portName = address;
+  device.record.portName = address + L":9716";
   device.record.currVer = version;
   device.onlyAtTypedAddress = true;
   return device;
