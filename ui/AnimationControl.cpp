@@ -1,34 +1,28 @@
 #include "ui/AnimationControl.h"
 
-#include <fstream>
-
-#include "platform/Text.h"
+#include <algorithm>
 
 namespace ui {
 
-namespace {
-
-bool isRiffAvi(const std::wstring& path) {
-  std::ifstream in(platform::toUtf8(path), std::ios::binary);
-  char header[12] = {};
-  if (!in.read(header, sizeof header)) return false;
-  return std::string(header, 4) == "RIFF" && std::string(header + 8, 4) == "AVI ";
-}
-
-}  // namespace
-
-bool AnimationControl::open(const std::wstring& path) {
+bool AnimationControl::open(const std::wstring& path, std::string& error) {
   close();
-  if (!isRiffAvi(path)) return false;
+  AviClip decoded;
+  if (!loadAviFile(path, decoded, error)) return false;
   clip_ = path;
+  decoded_ = std::move(decoded);
   changed(ControlChange::Content);
   return true;
 }
 
 void AnimationControl::close() {
   clip_.clear();
+  decoded_ = AviClip{};
   playing_ = false;
   changed(ControlChange::Content);
+}
+
+std::chrono::microseconds AnimationControl::frameInterval() const {
+  return std::max(std::chrono::microseconds{decoded_.frameMicroseconds}, kMinFrameInterval);
 }
 
 bool AnimationControl::play(int from, int to, int repeat) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@
 
 #include "platform/Text.h"
 #include "platform/fake/FakeClock.h"
+#include "testing/TempDirectory.h"
 #include "ui/Gui.h"
 #include "ui/HeadlessBackend.h"
 #include "ui/ResourceModule.h"
 #include "ui/testing/FixedFontMetrics.h"
+#include "ui/testing/PictureFiles.h"
 
 namespace ui {
 namespace {
@@ -195,7 +198,9 @@ TEST_F(DialogTest, ControlsTakeInputAsOnScreen) {
   EXPECT_EQ(list.selectionMark(), kNoItem);
 
   AnimationControl* animation = window.animation(1007);
-  EXPECT_FALSE(animation->open(L"/nonexistent/trdrp.avi"));
+  std::string error;
+  EXPECT_FALSE(animation->open(L"/nonexistent/trdrp.avi", error));
+  EXPECT_EQ(error, "/nonexistent/trdrp.avi: cannot be opened");
   EXPECT_FALSE(animation->play(0, kLastFrame, kRepeatForever));
 
   Control& added = window.addControl(ControlKind::Animation, 1, kStyleVisible, Rect{14, 118, 459, 130});
@@ -203,6 +208,38 @@ TEST_F(DialogTest, ControlsTakeInputAsOnScreen) {
   EXPECT_EQ(window.animation(1), &added);
   dialog.destroy();
   EXPECT_TRUE(backend_.windows().empty());
+}
+
+// An animation holds its clip's frames and plays them at the clip's pace, but never faster than
+// a screen shows: a clip asking for no time between frames must not keep a core busy.
+TEST_F(DialogTest, AnAnimationPlaysAtItsClipsPaceWithAFloor) {
+  jex_testing::TempDirectory dir;
+  Dialog dialog(gui_, kRichTemplate);
+  ASSERT_TRUE(dialog.create()) << dialog.error();
+  AnimationControl& animation = *dialog.window()->animation(1007);
+  const std::vector<uint8_t> format = ui::testing::bitmapInfo(1, 1, 24);
+  struct Case {
+    uint32_t fileMicroseconds;
+    std::chrono::microseconds played;
+  } cases[] = {{0, kMinFrameInterval}, {1, kMinFrameInterval}, {125000, std::chrono::microseconds{125000}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileMicroseconds);
+    const std::vector<uint8_t> clip = ui::testing::aviFile(c.fileMicroseconds, format, 3, {0, 0, 0, 0});
+    jex_testing::writeFile(dir / "clip.avi", std::string(clip.begin(), clip.end()));
+    std::string error;
+    ASSERT_TRUE(animation.open(platform::fromUtf8((dir / "clip.avi").string()), error)) << error;
+    EXPECT_EQ(animation.frames().size(), 3u);
+    EXPECT_EQ(animation.frameInterval(), c.played);
+  }
+  // A clip past the bounds leaves nothing open, the earlier clip included.
+  const std::vector<uint8_t> tooLong = ui::testing::aviFile(0, format, kMaxClipFrames + 1, {0, 0, 0, 0});
+  jex_testing::writeFile(dir / "clip.avi", std::string(tooLong.begin(), tooLong.end()));
+  std::string error;
+  EXPECT_FALSE(animation.open(platform::fromUtf8((dir / "clip.avi").string()), error));
+  EXPECT_EQ(error, (dir / "clip.avi").string() + ": AVI file of more than 500 frames");
+  EXPECT_FALSE(animation.isOpen());
+  EXPECT_TRUE(animation.frames().empty());
+  dialog.destroy();
 }
 
 // Paints a picture as its background and answers white behind every control.

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Common/testing/LogCapture.h"
 #include "program/gui/JEXWelcome.h"
 #include "program/gui/testing/WizardFixture.h"
+#include "testing/TempDirectory.h"
 #include "ui/HeadlessBackend.h"
+#include "ui/testing/PictureFiles.h"
 
 namespace wizard {
 namespace {
@@ -31,6 +34,13 @@ TEST_F(FrameTest, TheBackgroundIsThePicturePaintedAtTheOriginOrNothing) {
        "Background picture not shown: bitmap " + picture.string() + ": bitmap pixels truncated"},
       {"missing", [&] { std::filesystem::remove(picture); },
        "Background picture not shown: bitmap " + picture.string() + ": cannot be opened"},
+      {"hostile size",
+       [&] {
+         const std::vector<uint8_t> header = ui::testing::bitmapFile(16384, 16384, 24, {}, {});
+         jex_testing::writeFile(picture, std::string(header.begin(), header.end()));
+       },
+       "Background picture not shown: bitmap " + picture.string() +
+           ": bitmap of 16384 x 16384 pixels, more than 4096 on a side"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

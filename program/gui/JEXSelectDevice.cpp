@@ -5,6 +5,7 @@
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
+#include "platform/Text.h"
 #include "program/gui/EnumerationWorker.h"
 #include "program/gui/JEXSelectIP.h"
 #include "program/gui/WizardContext.h"
@@ -98,8 +99,9 @@ bool JEXSelectDevice::onInitDialog() {
   auto& clip = static_cast<ui::AnimationControl&>(window()->addControl(
       ui::ControlKind::Animation, kAnimationId, kStyleChild | ui::kStyleVisible | kAnimationCentred, kAnimationRect));
   const std::wstring clipPath = context().options->getCommonPath() + kAnimationClip;
-  if (!clip.open(clipPath)) {
-    logMessage(logGUIMode, [&] { return L"Searching animation not shown: " + clipPath + L" cannot be played"; });
+  std::string error;
+  if (!clip.open(clipPath, error)) {
+    logMessage(logGUIMode, [&] { return L"Searching animation not shown: " + platform::fromUtf8(error); });
   }
 
   if (context().devices.empty()) {

@@ -16,11 +16,15 @@
 
 #include "Common/Logger.h"
 #include "Common/LoggerTesting.h"
+#include "Common/testing/LogCapture.h"
 #include "platform/Text.h"
 #include "program/gui/EnumerationWorker.h"
 #include "program/gui/WorkerThread.h"
 #include "program/gui/testing/WizardFixture.h"
 #include "testing/LogLines.h"
+#include "testing/TempDirectory.h"
+#include "ui/AviClip.h"
+#include "ui/testing/PictureFiles.h"
 
 namespace {
 
@@ -258,17 +262,28 @@ TEST_F(SelectDevice, ClosedDuringItsOwnSearchItKeepsTheListUntilTheWorkerHasEnde
   updater.destroyDeviceList(&searched);
 }
 
-// The dialog works without its animation when the clip is missing or cut short.
+// The dialog works without its animation when the clip is missing, cut short or past the
+// bounds of what it plays, and the log says why.
 TEST_F(SelectDevice, WithoutAPlayableClipItWaitsAndListsAsBefore) {
   const fs::path clip = commonDir() / "trdrp.avi";
-  for (const bool truncated : {false, true}) {
-    SCOPED_TRACE(truncated ? "truncated" : "missing");
+  std::string head(8, '\0');
+  std::ifstream(JEX_ANIMATION, std::ios::binary).read(head.data(), 8);
+  const std::vector<uint8_t> tooManyFrames =
+      ui::testing::aviFile(0, ui::testing::bitmapInfo(1, 1, 24), ui::kMaxClipFrames + 1, {0, 0, 0, 0});
+  struct Case {
+    const char* name;
+    std::string bytes;  // none: no file
+    std::string reason;
+  } cases[] = {
+      {"missing", "", "cannot be opened"},
+      {"truncated", head, "not a RIFF AVI file"},
+      {"too many frames", std::string(tooManyFrames.begin(), tooManyFrames.end()), "AVI file of more than 500 frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove(clip);
-    if (truncated) {
-      std::string head(8, '\0');
-      std::ifstream(JEX_ANIMATION, std::ios::binary).read(head.data(), 8);
-      std::ofstream(clip, std::ios::binary) << head;
-    }
+    if (!c.bytes.empty()) jex_testing::writeFile(clip, c.bytes);
+    LogCapture log;
     updater.devices = {listedDevice(L"Q300 office", L"10.0.0.5", version)};
     DevicePointerArray* searched = nullptr;
     onWindow(kSelectDevice, [&](ui::Window& window) {
@@ -283,6 +298,8 @@ TEST_F(SelectDevice, WithoutAPlayableClipItWaitsAndListsAsBefore) {
     EXPECT_EQ(dialog.selection(), (std::vector<int32_t>{0}));
     context.devices.clear();
     updater.destroyDeviceList(&searched);
+    EXPECT_TRUE(log.contains("Searching animation not shown: " + clip.string() + ": " + c.reason))
+        << ::testing::PrintToString(log.messages());
   }
 }
 
@@ -315,7 +332,7 @@ TEST_F(SelectDevice, LogsTheDevicesItOpensWithAndTheChoice) {
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "+JEXSelectDevice::OnInitDialog(): ",
                           "JEXSelectDevice::OnInitDialog(): Open",
-                          "Searching animation not shown: " + clip + " cannot be played",
+                          "Searching animation not shown: " + clip + ": cannot be opened",
                           "JEXSelectDevice::OnInitDialog(): Device - Q300 office  ver - M612_V010101_00",
                           "JEXSelectDevice::OnInitDialog(): Device - Q300 desk  ver - ",
                           "-JEXSelectDevice::OnInitDialog(): ",

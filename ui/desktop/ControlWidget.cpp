@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/Text.h"
 #include "ui/AnimationControl.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kStaticNoPrefix = 0x80;    // SS_NOPREFIX
 constexpr uint32_t kEditMultiLine = 0x0004;   // ES_MULTILINE
 constexpr uint32_t kAnimationCentre = 0x0001; // ACS_CENTER
 constexpr int kTextMargin = 3;
-constexpr double kMicrosecondsPerSecond = 1e6;
 
 void setColor(Color c) { fl_color(c.red, c.green, c.blue); }
 
@@ -38,6 +38,9 @@ void frameRect(int x, int y, int w, int h, Color c) {
   setColor(c);
   fl_rect(x, y, w, h);
 }
+
+// FLTK's timeouts are in seconds.
+double seconds(std::chrono::microseconds interval) { return std::chrono::duration<double>(interval).count(); }
 
 int measure(const std::string& text) { return static_cast<int>(fl_width(text.c_str())); }
 
@@ -94,10 +97,7 @@ void ControlWidget::contentChanged() {
     if (animation->clip() != clipPath_) {
       stopAnimation();
       clipPath_ = animation->clip();
-      clip_ = AviClip{};
-      std::string error;
-      // A clip that cannot be read shows nothing: the control stays an empty strip.
-      if (!clipPath_.empty()) loadAviFile(clipPath_, clip_, error);
+      frame_ = 0;
     }
     if (animation->playing() && !animating_) {
       startAnimation();
@@ -109,11 +109,11 @@ void ControlWidget::contentChanged() {
 
 void ControlWidget::startAnimation() {
   auto* animation = static_cast<AnimationControl*>(control_);
-  if (clip_.frames.empty()) return;
-  frame_ = std::clamp(animation->from(), 0, static_cast<int>(clip_.frames.size()) - 1);
+  if (animation->frames().empty()) return;
+  frame_ = std::clamp(animation->from(), 0, static_cast<int>(animation->frames().size()) - 1);
   playsLeft_ = animation->repeat();
   animating_ = true;
-  Fl::add_timeout(clip_.frameMicroseconds / kMicrosecondsPerSecond, animationTick, this);
+  Fl::add_timeout(seconds(animation->frameInterval()), animationTick, this);
 }
 
 void ControlWidget::stopAnimation() {
@@ -126,18 +126,18 @@ void ControlWidget::animationTick(void* widget) {
   auto* self = static_cast<ControlWidget*>(widget);
   if (self->control_ == nullptr) return;
   auto* animation = static_cast<AnimationControl*>(self->control_);
-  const int last = animation->to() == kLastFrame ? static_cast<int>(self->clip_.frames.size()) - 1
-                                                 : std::min(animation->to(), static_cast<int>(self->clip_.frames.size()) - 1);
+  const int frames = static_cast<int>(animation->frames().size());
+  const int last = animation->to() == kLastFrame ? frames - 1 : std::min(animation->to(), frames - 1);
   if (self->frame_ < last) {
     ++self->frame_;
   } else if (self->playsLeft_ == kRepeatForever || --self->playsLeft_ > 0) {
-    self->frame_ = std::max(0, animation->from());
+    self->frame_ = std::clamp(animation->from(), 0, frames - 1);
   } else {
     self->animating_ = false;
     return;
   }
   self->redraw();
-  Fl::repeat_timeout(self->clip_.frameMicroseconds / kMicrosecondsPerSecond, animationTick, widget);
+  Fl::repeat_timeout(seconds(animation->frameInterval()), animationTick, widget);
 }
 
 bool ControlWidget::hasFocus() const { return control_ != nullptr && control_->owner().focus() == control_; }
@@ -334,8 +334,9 @@ void ControlWidget::drawAddress() {
 
 void ControlWidget::drawAnimation() {
   fillBackground(kFace);
-  if (clip_.frames.empty()) return;
-  const Bitmap& frame = clip_.frames[static_cast<size_t>(frame_)];
+  const auto& frames = static_cast<const AnimationControl*>(control_)->frames();
+  if (frames.empty()) return;
+  const Bitmap& frame = frames[static_cast<size_t>(frame_)];
   const bool centre = control_->style() & kAnimationCentre;
   const int left = centre ? x() + (w() - frame.width) / 2 : x();
   const int top = centre ? y() + (h() - frame.height) / 2 : y();

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "ui/AviClip.h"
 #include "ui/Control.h"
 #include "ui/desktop/FltkFonts.h"
 
@@ -54,8 +53,7 @@ class ControlWidget final : public Fl_Widget {
   int scroll_ = 0;               // first line or item shown
   std::wstring typedAddress_;    // what the user typed into an address entry
   bool typing_ = false;
-  std::wstring clipPath_;
-  AviClip clip_;
+  std::wstring clipPath_;        // the clip whose frames are shown
   int frame_ = 0;
   int playsLeft_ = 0;
   bool animating_ = false;

@@ -94,7 +94,8 @@ class TemplateDialog final : public Dialog {
     if (templateId() == 130) {
       auto& animation = static_cast<AnimationControl&>(window()->addControl(
           ControlKind::Animation, kAnimationId, kStyleVisible | kAnimationCentre, Rect{14, 118, 459, 130}));
-      EXPECT_TRUE(animation.open(platform::fromUtf8(JEX_ANIMATION)));
+      std::string error;
+      EXPECT_TRUE(animation.open(platform::fromUtf8(JEX_ANIMATION), error)) << error;
       animation.play(0, kLastFrame, kRepeatForever);
     }
     started_ = Clock::now();
