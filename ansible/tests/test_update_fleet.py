@@ -18,7 +18,8 @@ ANSIBLE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BIN_DIR = os.environ.get("JEX_BIN_DIR", os.path.join(os.path.dirname(ANSIBLE_DIR), "build", "bin"))
 OLD = "M612_V061511_00"
 PACKAGE = "M612_V082511_00"
-SITES = {"site-a": ["127.0.0.61", "127.0.0.62"], "site-b": ["127.0.0.71"]}
+# site-b, the one that fails, comes first: with serial its failure must not stop site-a.
+SITES = {"site-b": ["127.0.0.71"], "site-a": ["127.0.0.61", "127.0.0.62"]}
 # Nothing listens here: site-b's missing printer.
 MISSING_ADDRESS = "127.0.0.72"
 RECAP = re.compile(r"^(?P<host>\S+)\s+: ok=\d+\s+changed=(?P<changed>\d+)\s+unreachable=\d+\s+failed=(?P<failed>\d+)",
@@ -119,9 +120,7 @@ class Fleet:
                               env=self.environment, capture_output=True, text=True, timeout=300)
 
     def playbook(self, *args):
-        started = time.monotonic()
         run = self.ansible("ansible-playbook", "playbooks/update-fleet.yml", *args)
-        run.seconds = time.monotonic() - started
         run.recap = dict((m.group("host"), {"changed": int(m.group("changed")), "failed": int(m.group("failed"))})
                          for m in RECAP.finditer(run.stdout))
         return run
@@ -148,8 +147,8 @@ def assert_site_b_failed_for_its_missing_printer(fleet, run, sites):
     assert missing["cause"]
 
 
-def test_check_mode_reports_what_would_be_updated_and_touches_no_printer(fleet):
-    run = fleet.playbook("--check")
+def test_check_mode_one_site_at_a_time_reports_what_would_be_updated_and_touches_no_printer(fleet):
+    run = fleet.playbook("--check", "-e", "jex_serial=1")
     sites, rows = fleet.report()
     assert_site_b_failed_for_its_missing_printer(fleet, run, sites)
     for address, printer in fleet.printers.items():
@@ -164,7 +163,6 @@ def test_check_mode_reports_what_would_be_updated_and_touches_no_printer(fleet):
 
 def test_the_run_updates_every_printer_found_and_reports_the_missing_one(fleet):
     run = fleet.playbook()
-    print("two sites: %.1f s" % run.seconds)
     sites, rows = fleet.report()
     assert_site_b_failed_for_its_missing_printer(fleet, run, sites)
     assert run.recap["site-a"]["changed"] > 0
@@ -183,7 +181,7 @@ def test_a_second_run_changes_nothing(fleet):
     run = fleet.playbook("-f", "2")
     sites, _ = fleet.report()
     assert_site_b_failed_for_its_missing_printer(fleet, run, sites)
-    assert run.recap == {"site-a": {"changed": 0, "failed": 0}, "site-b": {"changed": 0, "failed": 1}}
+    assert run.recap == {"site-b": {"changed": 0, "failed": 1}, "site-a": {"changed": 0, "failed": 0}}
     for site in SITES:
         found = [p for p in sites[site]["printers"] if p["device"] != fleet.missing]
         assert [p["result"] for p in found] == [16] * len(SITES[site])

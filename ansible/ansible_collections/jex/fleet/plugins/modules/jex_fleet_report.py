@@ -10,10 +10,10 @@ module: jex_fleet_report
 short_description: Write every site's printers into one JSON report and one CSV table
 description:
   - Takes the result of M(jex.fleet.jex_update) at each site (or of the task that failed before it)
-    and writes C(fleet-report.json) and C(fleet-report.csv) into O(dest).
+    and writes C(fleet-report.json) and C(fleet-report.csv) into C(dest).
   - The JSON file lists the sites, each with its exit code, whether it failed and why, and its printers;
     the CSV table has one row per printer, and one row for a site that failed before it reported any printer.
-  - Meant to run on the controller (C(delegate_to: localhost), C(run_once)).
+  - "Meant to run on the controller: C(delegate_to: localhost) with C(run_once)."
 version_added: "1.0.0"
 options:
   dest:

@@ -39,7 +39,7 @@ notes:
 EXAMPLES = r"""
 - name: Read this week's attempts at one printer
   jex.fleet.jex_history:
-    device: 10.20.0.11
+    device: 192.0.2.11
     since: "2026-05-04"
     environment:
       ALLUSERSPROFILE: /var/lib/jex
@@ -101,8 +101,8 @@ ansible_facts:
           type: str
       sample:
         - id: 1
-          device: M612@10.20.0.11:9716
-          address: 10.20.0.11:9716
+          device: M612@192.0.2.11:9716
+          address: 192.0.2.11:9716
           model: Talvern Q300-R400 Series
           old_version: M612_V061511_00
           package_version: M612_V082511_00

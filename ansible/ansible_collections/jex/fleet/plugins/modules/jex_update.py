@@ -10,8 +10,8 @@ module: jex_update
 short_description: Update the firmware of the printers that this host reaches
 description:
   - Runs a packed updater on the managed host in its non-interactive mode with JSON lines,
-    C(updater -m 2 -o json -p PARALLEL -d DEVICES), and returns one record per printer.
-  - The task fails when the updater did not finish a run, and, unless O(fail_on_printer_error) is false,
+    C(updater -m 2 -o json -p PARALLEL -f 1|2 -d DEVICES), and returns one record per printer.
+  - The task fails when the updater did not finish a run, and, unless C(fail_on_printer_error) is false,
     when a printer was neither updated nor already up to date or the exit code tells a failure
     (0 and 7 are good; 8 is good when every printer it counts was up to date).
   - In check mode the updater runs its list mode (C(-l 1)) instead, which reads the printers'
@@ -50,7 +50,7 @@ options:
   fail_on_printer_error:
     description:
       - Whether a printer that failed, was not found or does not fit the package fails the task.
-      - When false such printers are only reported in RV(printers).
+      - When false such printers are only reported in C(printers).
     type: bool
     default: true
 attributes:
@@ -65,8 +65,8 @@ EXAMPLES = r"""
   jex.fleet.jex_update:
     updater: /opt/jex/jex
     devices:
-      - 10.20.0.11
-      - 10.20.0.12
+      - 192.0.2.11
+      - 192.0.2.12
     parallel: 8
     environment:
       ALLUSERSPROFILE: /var/lib/jex
@@ -111,8 +111,8 @@ printers:
       description: The printer's result code (0 updated, 16 already up to date); null in check mode.
       type: int
   sample:
-    - device: M612@10.20.0.11:9716
-      address: 10.20.0.11
+    - device: M612@192.0.2.11:9716
+      address: 192.0.2.11
       outcome: Updated
       cause: null
       old_version: M612_V061511_00
