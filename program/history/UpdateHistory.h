@@ -44,8 +44,12 @@ class UpdateHistory {
   // directory is unknown.
   static std::optional<std::wstring> defaultPath();
 
-  // Opens (for writing: creates when missing) the database; null with `error` set when it
-  // cannot be used.
+  // Opens (for writing: creates when missing, readable by everyone) the database; null with
+  // `error` set when it cannot be used. The profile directory may be shared by every user, so a
+  // database is refused when it or a file that SQLite keeps beside it is a link, belongs to
+  // another user than the running one or root, or may be written by others, and when its schema
+  // holds anything but the history's own tables and indexes. What a database holds never runs
+  // as code (no triggers, no views).
   static std::unique_ptr<UpdateHistory> open(const std::wstring& path, bool forWriting, std::wstring& error);
 
   ~UpdateHistory();
