@@ -243,11 +243,17 @@ bool UpdateHistory::revise(const Attempt& attempt, std::wstring& error) {
 }
 
 bool UpdateHistory::list(const Filter& filter, std::vector<Attempt>& attempts, std::wstring& error) {
-  Statement query(db_,
-                  "SELECT id, device, address, model, old_version, package_version, new_version, result, outcome,"
-                  " cause, started, ended, program FROM attempts"
-                  " WHERE (?1 = '' OR device = ?1 OR address = ?1) AND started >= ?2 ORDER BY started, id;");
-  query.text(1, filter.device).text(2, filter.since);
+  std::string sql =
+      "SELECT id, device, address, model, old_version, package_version, new_version, result, outcome,"
+      " cause, started, ended, program FROM attempts WHERE started >= ?1";
+  if (!filter.devices.empty()) {
+    std::string places;
+    for (size_t i = 0; i < filter.devices.size(); ++i) places += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
+    sql += " AND (device IN (" + places + ") OR address IN (" + places + "))";
+  }
+  Statement query(db_, (sql + " ORDER BY started, id;").c_str());
+  query.text(1, filter.since);
+  for (size_t i = 0; i < filter.devices.size(); ++i) query.text(static_cast<int>(i + 2), filter.devices[i]);
   int status;
   while ((status = query.step()) == SQLITE_ROW) {
     Attempt a;

@@ -31,7 +31,7 @@ struct Attempt {
 };
 
 struct Filter {
-  std::wstring device;  // exact name or address; empty for every device
+  std::vector<std::wstring> devices;  // exact names or addresses, an attempt of any of them passes; none for every device
   std::wstring since;   // attempts started at or after this UTC time (a prefix such as "2026-05-04" will do)
 };
 

@@ -99,11 +99,12 @@ TEST_F(History, RecordsListsAndRevisesAttempts) {
     std::vector<std::wstring> devices;
   } cases[] = {
       {{}, {L"PRN1", L"PRN2", L"PRN1"}},
-      {{L"PRN1", L""}, {L"PRN1", L"PRN1"}},
-      {{L"127.0.0.2", L""}, {L"PRN1", L"PRN2", L"PRN1"}},
-      {{L"", L"2026-05-04"}, {L"PRN2", L"PRN1"}},
-      {{L"PRN1", L"2026-05-04T08:30"}, {L"PRN1"}},
-      {{L"NOPE", L""}, {}},
+      {{{L"PRN1"}, L""}, {L"PRN1", L"PRN1"}},
+      {{{L"127.0.0.2"}, L""}, {L"PRN1", L"PRN2", L"PRN1"}},
+      {{{}, L"2026-05-04"}, {L"PRN2", L"PRN1"}},
+      {{{L"PRN1"}, L"2026-05-04T08:30"}, {L"PRN1"}},
+      {{{L"PRN2", L"NOPE", L"PRN1"}, L"2026-05-04"}, {L"PRN2", L"PRN1"}},
+      {{{L"NOPE"}, L""}, {}},
   };
   for (const auto& c : cases) {
     std::vector<Attempt> found;
