@@ -28,8 +28,10 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS attempts_device ON attempts(device);"
     "CREATE INDEX IF NOT EXISTS attempts_started ON attempts(started);";
 
-// Created so, whatever the umask: its owner writes, everyone reads.
-constexpr uint32_t kDatabasePermissions = 0644;
+// Private to its keeper, whatever the umask: SQLite makes its write-ahead log and that log's index
+// as whoever opens the database first, so a reader of another user would leave files of theirs
+// beside it, and the keeper would have to refuse the history from then on.
+constexpr uint32_t kDatabasePermissions = 0600;
 
 std::wstring describe(sqlite3* db) { return platform::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory"); }
 
@@ -162,13 +164,17 @@ std::optional<std::wstring> UpdateHistory::defaultPath() {
 std::unique_ptr<UpdateHistory> UpdateHistory::open(const std::wstring& path, bool forWriting, std::wstring& error) {
   if (!checkFiles(path, error)) return nullptr;
   if (forWriting && platform::checkTrustedFile(path) == ENOENT) {
-    // Readable by every user, so that anyone can list a history that root keeps.
     const int created = platform::createEmptyFile(path, kDatabasePermissions);
     if (created != 0 && created != EEXIST) {
       error = path + L": " + systemText(created);
       return nullptr;
     }
     if (!checkFiles(path, error)) return nullptr;
+  }
+  // SQLite's own message for a file that cannot be read says neither which file nor why.
+  if (const int readable = forWriting ? 0 : platform::checkReadable(path)) {
+    error = path + L": " + systemText(readable);
+    return nullptr;
   }
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(platform::toUtf8(path).c_str(), &db, forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,

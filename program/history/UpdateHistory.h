@@ -44,7 +44,7 @@ class UpdateHistory {
   // directory is unknown.
   static std::optional<std::wstring> defaultPath();
 
-  // Opens (for writing: creates when missing, readable by everyone) the database; null with
+  // Opens (for writing: creates when missing, private to the user) the database; null with
   // `error` set when it cannot be used. The profile directory may be shared by every user, so a
   // database is refused when it or a file that SQLite keeps beside it is a link, belongs to
   // another user than the running one or root, or may be written by others, and when its schema

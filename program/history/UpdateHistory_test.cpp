@@ -158,12 +158,12 @@ TEST_F(History, AWriterKilledAtAnyMomentLeavesWholeAttempts) {
 }
 
 // A profile directory reached through a link is an ordinary place for the history; what it
-// makes there every user can read.
-TEST_F(History, ADirectoryReachedThroughALinkHoldsTheHistoryReadableByEveryone) {
+// makes there is private to the user, whatever the umask.
+TEST_F(History, ADirectoryReachedThroughALinkHoldsTheHistoryPrivately) {
   fs::create_directory(env.root() / "real");
   fs::create_directory_symlink(env.root() / "real", env.root() / "link");
   path = env.root() / "link" / "JEXhistory.db";
-  const mode_t previous = ::umask(077);
+  const mode_t previous = ::umask(0);
   auto history = open();
   ::umask(previous);
   ASSERT_NE(history, nullptr);
@@ -172,8 +172,35 @@ TEST_F(History, ADirectoryReachedThroughALinkHoldsTheHistoryReadableByEveryone) 
   EXPECT_TRUE(history->record(a, error)) << std::string(error.begin(), error.end());
   EXPECT_EQ(all().size(), 1u);
   for (const char* name : {"JEXhistory.db", "JEXhistory.db-wal", "JEXhistory.db-shm"}) {
-    EXPECT_EQ(fs::status(env.root() / "real" / name).permissions(), fs::perms(0644)) << name;
+    EXPECT_EQ(fs::status(env.root() / "real" / name).permissions(), fs::perms(0600)) << name;
   }
+}
+
+// In a directory that every user may write, another user who tries to read the history leaves
+// nothing of theirs beside it, so its keeper goes on using it.
+TEST_F(History, AReaderOfAnotherUserLeavesNothingBesideTheHistory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "reading as another user needs root";
+  fs::permissions(env.root(), fs::perms::all | fs::perms::sticky_bit);
+  {
+    auto history = open();
+    Attempt a = attempt(L"PRN1", L"2026-05-04T10:00:00.000Z");
+    std::wstring error;
+    ASSERT_TRUE(history->record(a, error));
+  }
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    std::wstring error;
+    const bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                         UpdateHistory::open(path.wstring(), false, error) == nullptr &&
+                         error == path.wstring() + L": Permission denied";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+  EXPECT_EQ(all().size(), 1u);
 }
 
 // A history that someone else could have planted or changed is refused, for writing and for
