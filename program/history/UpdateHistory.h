@@ -1,9 +1,9 @@
 #pragma once
 // The update history: one row per device update attempt, in the SQLite database
-// "JEXhistory.db" of the profile directory, shared by every run on the machine. Each attempt is
-// written in one transaction, so a run killed mid-write leaves the attempt whole or absent; the
-// database is in write-ahead-log mode and a writer waits (through the process's clock) for
-// another run's transaction, so several runs can record at once.
+// "JEXhistory.db" of the profile directory, shared by every run of the user who made it. Each
+// attempt is written in one transaction, so a run killed mid-write leaves the attempt whole or
+// absent; the database is in write-ahead-log mode and a writer waits (through the process's
+// clock) for another run's transaction, so several runs can record at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
