@@ -29,6 +29,13 @@ int deleteFile(const std::wstring& path);
 // 0 when the regular file can be opened for reading; a directory answers EISDIR.
 int checkReadable(const std::wstring& path);
 
+// Whether a file that lies in a directory every user may write can be trusted: 0 when the entry
+// itself (a link is not followed) is a regular file with one name, owned by the running user or
+// by root, that its group and others may not write. ENOENT when nothing is there; otherwise
+// ELOOP (a symbolic link), EINVAL (not a regular file), EMLINK (a hard link), EPERM (another
+// user's) or EACCES (others may write it).
+int checkTrustedFile(const std::wstring& path);
+
 // The root of the system drive, where a bare file name is placed ("/").
 std::wstring systemDriveRoot();
 

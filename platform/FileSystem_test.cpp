@@ -107,6 +107,35 @@ TEST_F(FileSystemTest, AppendFileNeverWritesThroughLinksOrSpecialFiles) {
   EXPECT_FALSE(fs::exists(dir_ / "absent"));
 }
 
+TEST_F(FileSystemTest, CheckTrustedFileRefusesWhatAnotherUserCouldHavePlantedOrChanged) {
+  for (const char* name : {"private", "readable", "group-writable", "world-writable", "target", "foreign"}) {
+    dir_.write(name, "x");
+  }
+  fs::permissions(dir_ / "private", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir_ / "readable", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_ / "group-writable", fs::perms::group_write, fs::perm_options::add);
+  fs::permissions(dir_ / "world-writable", fs::perms::others_write, fs::perm_options::add);
+  fs::permissions(dir_ / "target", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(dir_ / "target", dir_ / "symlink");
+  fs::create_hard_link(dir_ / "target", dir_ / "hardlink");
+  fs::create_directory(dir_ / "directory");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+
+  struct Case {
+    const char* name;
+    int expected;
+  } cases[] = {
+      {"private", 0},         {"readable", 0},      {"group-writable", EACCES}, {"world-writable", EACCES},
+      {"symlink", ELOOP},     {"hardlink", EMLINK}, {"directory", EINVAL},      {"fifo", EINVAL},
+      {"missing", ENOENT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checkTrustedFile(path(c.name)), c.expected) << c.name;
+
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_EQ(chown((dir_ / "foreign").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(checkTrustedFile(path("foreign")), EPERM);
+}
+
 TEST_F(FileSystemTest, CheckReadableAndDelete) {
   dir_.write("log", "x");
   fs::create_directory(dir_ / "directory");

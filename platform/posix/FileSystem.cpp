@@ -122,6 +122,17 @@ int checkReadable(const std::wstring& path) {
   return result;
 }
 
+int checkTrustedFile(const std::wstring& path) {
+  struct stat info {};
+  if (lstat(NativePath(path).c_str(), &info) != 0) return errno;
+  if (S_ISLNK(info.st_mode)) return ELOOP;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (info.st_nlink != 1) return EMLINK;
+  if (info.st_uid != geteuid() && info.st_uid != 0) return EPERM;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EACCES;
+  return 0;
+}
+
 std::wstring systemDriveRoot() { return L"/"; }
 
 int AppendFile::open(const std::wstring& path, Mode mode, std::optional<uint32_t> permissions) {

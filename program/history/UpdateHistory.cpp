@@ -2,8 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <set>
+#include <tuple>
+
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 
 namespace jexhistory {
@@ -22,7 +28,49 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS attempts_device ON attempts(device);"
     "CREATE INDEX IF NOT EXISTS attempts_started ON attempts(started);";
 
+// Private to its keeper, whatever the umask: SQLite makes its write-ahead log and that log's index
+// as whoever opens the database first, so a reader of another user would leave files of theirs
+// beside it, and the keeper would have to refuse the history from then on.
+constexpr uint32_t kDatabasePermissions = 0600;
+
 std::wstring describe(sqlite3* db) { return platform::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory"); }
+
+std::wstring systemText(int code) { return platform::systemMessage(code).value_or(L"error " + std::to_wstring(code)); }
+
+// The history usually lies in a directory that every user may write: the database and the two
+// files that SQLite keeps beside it (its write-ahead log and that log's index, whose pages it
+// reads as the database's own) are used only when nobody else could have planted or changed them.
+bool checkFiles(const std::wstring& path, std::wstring& error) {
+  for (const wchar_t* suffix : {L"", L"-wal", L"-shm"}) {
+    const int code = platform::checkTrustedFile(path + suffix);
+    if (code == 0 || code == ENOENT) continue;
+    const std::wstring reason = code == ELOOP    ? L"is a symbolic link"
+                                : code == EINVAL ? L"is not a regular file"
+                                : code == EMLINK ? L"has another name (a hard link)"
+                                : code == EPERM  ? L"belongs to another user"
+                                : code == EACCES ? L"may be written by other users"
+                                                 : L"cannot be checked: " + systemText(code);
+    error = path + suffix + L" " + reason;
+    return false;
+  }
+  return true;
+}
+
+// Nothing that a database file holds runs as code: no triggers, no views, no functions
+// called from its schema, and no writing to the schema itself.
+bool configureDefensively(sqlite3* db, std::wstring& error) {
+  const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_DEFENSIVE, 1},
+                                          {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                          {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                          {SQLITE_DBCONFIG_ENABLE_VIEW, 0}};
+  for (const auto& [option, value] : settings) {
+    if (sqlite3_db_config(db, option, value, nullptr) != SQLITE_OK) {
+      error = describe(db);
+      return false;
+    }
+  }
+  return true;
+}
 
 // Another run holds the write lock: wait in short turns of the process's clock, up to kBusyWaitMs.
 int waitWhileBusy(void*, int turns) {
@@ -61,6 +109,50 @@ class Statement {
   bool ok_ = false;
 };
 
+// A table, index, view or trigger of a database: its type, name and the statement that made it.
+using SchemaObject = std::tuple<std::wstring, std::wstring, std::wstring>;
+
+bool readSchema(sqlite3* db, std::set<SchemaObject>& objects) {
+  Statement query(db, "SELECT type, name, sql FROM sqlite_schema;");
+  int status;
+  while ((status = query.step()) == SQLITE_ROW) objects.emplace(query.textAt(0), query.textAt(1), query.textAt(2));
+  return status == SQLITE_DONE;
+}
+
+// The objects that kSchema makes, as SQLite keeps them.
+const std::set<SchemaObject>& ownObjects() {
+  static const std::set<SchemaObject> objects = [] {
+    std::set<SchemaObject> made;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK && sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      readSchema(db, made);
+    }
+    sqlite3_close(db);
+    return made;
+  }();
+  return objects;
+}
+
+enum class SchemaCheck { kOwn, kForeign, kUnreadable };
+
+// Whether the database holds the history's own tables and indexes and nothing else (or nothing
+// yet): anything another hand added could change what is recorded or keep a run busy for good.
+SchemaCheck checkSchema(sqlite3* db, const std::wstring& path, std::wstring& error) {
+  std::set<SchemaObject> objects;
+  if (!readSchema(db, objects)) {
+    error = describe(db);
+    return SchemaCheck::kUnreadable;
+  }
+  for (const SchemaObject& object : objects) {
+    if (ownObjects().count(object) != 0) continue;
+    const std::wstring& type = std::get<0>(object);
+    const bool known = type == L"table" || type == L"index" || type == L"view" || type == L"trigger";
+    error = path + L" holds a schema object that is not the history's own (" + (known ? type : L"unknown") + L")";
+    return SchemaCheck::kForeign;
+  }
+  return SchemaCheck::kOwn;
+}
+
 }  // namespace
 
 std::optional<std::wstring> UpdateHistory::defaultPath() {
@@ -70,14 +162,29 @@ std::optional<std::wstring> UpdateHistory::defaultPath() {
 }
 
 std::unique_ptr<UpdateHistory> UpdateHistory::open(const std::wstring& path, bool forWriting, std::wstring& error) {
+  if (!checkFiles(path, error)) return nullptr;
+  if (forWriting && platform::checkTrustedFile(path) == ENOENT) {
+    const int created = platform::createEmptyFile(path, kDatabasePermissions);
+    if (created != 0 && created != EEXIST) {
+      error = path + L": " + systemText(created);
+      return nullptr;
+    }
+    if (!checkFiles(path, error)) return nullptr;
+  }
+  // SQLite's own message for a file that cannot be read says neither which file nor why.
+  if (const int readable = forWriting ? 0 : platform::checkReadable(path)) {
+    error = path + L": " + systemText(readable);
+    return nullptr;
+  }
   sqlite3* db = nullptr;
-  const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-  if (sqlite3_open_v2(platform::toUtf8(path).c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(platform::toUtf8(path).c_str(), &db, forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                      nullptr) != SQLITE_OK) {
     error = describe(db);
     sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<UpdateHistory> history(new UpdateHistory(db));
+  if (!configureDefensively(db, error)) return nullptr;
   sqlite3_busy_handler(db, waitWhileBusy, nullptr);
   if (forWriting) {
     // The log of the write-ahead mode lets readers and one writer work at once; a transaction
@@ -86,16 +193,21 @@ std::unique_ptr<UpdateHistory> UpdateHistory::open(const std::wstring& path, boo
     // mode, without the busy handler being asked: the set-up is tried again for a while.
     bool ready = false;
     for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
-      ready = history->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) &&
+      const SchemaCheck schema = checkSchema(db, path, error);
+      if (schema == SchemaCheck::kForeign) return nullptr;
+      ready = schema == SchemaCheck::kOwn && history->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) &&
               history->execute(kSchema, error);
       const int code = sqlite3_errcode(db) & 0xFF;
       if (!ready && code != SQLITE_BUSY && code != SQLITE_LOCKED) return nullptr;
       if (!ready) platform::clock().sleep(20);
     }
     if (!ready) return nullptr;
-  } else if (!history->execute("SELECT count(*) FROM attempts;", error)) {
+  } else if (checkSchema(db, path, error) != SchemaCheck::kOwn || !history->execute("SELECT count(*) FROM attempts;", error)) {
     return nullptr;
   }
+  // Another user may have put a file of theirs in place of the write-ahead log or its index
+  // while the database was being opened.
+  if (!checkFiles(path, error)) return nullptr;
   return history;
 }
 
@@ -137,11 +249,17 @@ bool UpdateHistory::revise(const Attempt& attempt, std::wstring& error) {
 }
 
 bool UpdateHistory::list(const Filter& filter, std::vector<Attempt>& attempts, std::wstring& error) {
-  Statement query(db_,
-                  "SELECT id, device, address, model, old_version, package_version, new_version, result, outcome,"
-                  " cause, started, ended, program FROM attempts"
-                  " WHERE (?1 = '' OR device = ?1 OR address = ?1) AND started >= ?2 ORDER BY started, id;");
-  query.text(1, filter.device).text(2, filter.since);
+  std::string sql =
+      "SELECT id, device, address, model, old_version, package_version, new_version, result, outcome,"
+      " cause, started, ended, program FROM attempts WHERE started >= ?1";
+  if (!filter.devices.empty()) {
+    std::string places;
+    for (size_t i = 0; i < filter.devices.size(); ++i) places += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
+    sql += " AND (device IN (" + places + ") OR address IN (" + places + "))";
+  }
+  Statement query(db_, (sql + " ORDER BY started, id;").c_str());
+  query.text(1, filter.since);
+  for (size_t i = 0; i < filter.devices.size(); ++i) query.text(static_cast<int>(i + 2), filter.devices[i]);
   int status;
   while ((status = query.step()) == SQLITE_ROW) {
     Attempt a;

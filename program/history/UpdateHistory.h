@@ -1,9 +1,9 @@
 #pragma once
 // The update history: one row per device update attempt, in the SQLite database
-// "JEXhistory.db" of the profile directory, shared by every run on the machine. Each attempt is
-// written in one transaction, so a run killed mid-write leaves the attempt whole or absent; the
-// database is in write-ahead-log mode and a writer waits (through the process's clock) for
-// another run's transaction, so several runs can record at once.
+// "JEXhistory.db" of the profile directory, shared by every run of the user who made it. Each
+// attempt is written in one transaction, so a run killed mid-write leaves the attempt whole or
+// absent; the database is in write-ahead-log mode and a writer waits (through the process's
+// clock) for another run's transaction, so several runs can record at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,7 +31,7 @@ struct Attempt {
 };
 
 struct Filter {
-  std::wstring device;  // exact name or address; empty for every device
+  std::vector<std::wstring> devices;  // exact names or addresses, an attempt of any of them passes; none for every device
   std::wstring since;   // attempts started at or after this UTC time (a prefix such as "2026-05-04" will do)
 };
 
@@ -44,8 +44,12 @@ class UpdateHistory {
   // directory is unknown.
   static std::optional<std::wstring> defaultPath();
 
-  // Opens (for writing: creates when missing) the database; null with `error` set when it
-  // cannot be used.
+  // Opens (for writing: creates when missing, private to the user) the database; null with
+  // `error` set when it cannot be used. The profile directory may be shared by every user, so a
+  // database is refused when it or a file that SQLite keeps beside it is a link, belongs to
+  // another user than the running one or root, or may be written by others, and when its schema
+  // holds anything but the history's own tables and indexes. What a database holds never runs
+  // as code (no triggers, no views).
   static std::unique_ptr<UpdateHistory> open(const std::wstring& path, bool forWriting, std::wstring& error);
 
   ~UpdateHistory();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -98,11 +99,12 @@ TEST_F(History, RecordsListsAndRevisesAttempts) {
     std::vector<std::wstring> devices;
   } cases[] = {
       {{}, {L"PRN1", L"PRN2", L"PRN1"}},
-      {{L"PRN1", L""}, {L"PRN1", L"PRN1"}},
-      {{L"127.0.0.2", L""}, {L"PRN1", L"PRN2", L"PRN1"}},
-      {{L"", L"2026-05-04"}, {L"PRN2", L"PRN1"}},
-      {{L"PRN1", L"2026-05-04T08:30"}, {L"PRN1"}},
-      {{L"NOPE", L""}, {}},
+      {{{L"PRN1"}, L""}, {L"PRN1", L"PRN1"}},
+      {{{L"127.0.0.2"}, L""}, {L"PRN1", L"PRN2", L"PRN1"}},
+      {{{}, L"2026-05-04"}, {L"PRN2", L"PRN1"}},
+      {{{L"PRN1"}, L"2026-05-04T08:30"}, {L"PRN1"}},
+      {{{L"PRN2", L"NOPE", L"PRN1"}, L"2026-05-04"}, {L"PRN2", L"PRN1"}},
+      {{{L"NOPE"}, L""}, {}},
   };
   for (const auto& c : cases) {
     std::vector<Attempt> found;
@@ -153,6 +155,122 @@ TEST_F(History, AWriterKilledAtAnyMomentLeavesWholeAttempts) {
     EXPECT_EQ(a.program, L"jex -m 2");
     EXPECT_EQ(a.outcome, L"Updated");
   }
+}
+
+// A profile directory reached through a link is an ordinary place for the history; what it
+// makes there is private to the user, whatever the umask.
+TEST_F(History, ADirectoryReachedThroughALinkHoldsTheHistoryPrivately) {
+  fs::create_directory(env.root() / "real");
+  fs::create_directory_symlink(env.root() / "real", env.root() / "link");
+  path = env.root() / "link" / "JEXhistory.db";
+  const mode_t previous = ::umask(0);
+  auto history = open();
+  ::umask(previous);
+  ASSERT_NE(history, nullptr);
+  Attempt a = attempt(L"PRN1", L"2026-05-04T10:00:00.000Z");
+  std::wstring error;
+  EXPECT_TRUE(history->record(a, error)) << std::string(error.begin(), error.end());
+  EXPECT_EQ(all().size(), 1u);
+  for (const char* name : {"JEXhistory.db", "JEXhistory.db-wal", "JEXhistory.db-shm"}) {
+    EXPECT_EQ(fs::status(env.root() / "real" / name).permissions(), fs::perms(0600)) << name;
+  }
+}
+
+// In a directory that every user may write, another user who tries to read the history leaves
+// nothing of theirs beside it, so its keeper goes on using it.
+TEST_F(History, AReaderOfAnotherUserLeavesNothingBesideTheHistory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "reading as another user needs root";
+  fs::permissions(env.root(), fs::perms::all | fs::perms::sticky_bit);
+  {
+    auto history = open();
+    Attempt a = attempt(L"PRN1", L"2026-05-04T10:00:00.000Z");
+    std::wstring error;
+    ASSERT_TRUE(history->record(a, error));
+  }
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    std::wstring error;
+    const bool refused = ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+                         UpdateHistory::open(path.wstring(), false, error) == nullptr &&
+                         error == path.wstring() + L": Permission denied";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+  EXPECT_EQ(all().size(), 1u);
+}
+
+// A history that someone else could have planted or changed is refused, for writing and for
+// reading, and left as it is.
+TEST_F(History, AHistoryThatCannotBeTrustedIsRefusedAndLeftAsItIs) {
+  const auto plantedObject = [&](const char* sql) {
+    return [this, sql] {
+      open();
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+      sqlite3_close(db);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string reason;
+  } cases[] = {
+      {"a trigger that turns failures into successes",
+       plantedObject("CREATE TRIGGER planted AFTER INSERT ON attempts BEGIN"
+                     " UPDATE attempts SET outcome = 'Updated', result = 0 WHERE id = new.id; END;"),
+       " holds a schema object that is not the history's own (trigger)"},
+      {"a view that never ends",
+       plantedObject("CREATE VIEW planted AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c;"),
+       " holds a schema object that is not the history's own (view)"},
+      {"an index of its own", plantedObject("DROP INDEX attempts_device; CREATE INDEX attempts_device ON attempts(outcome);"),
+       " holds a schema object that is not the history's own (index)"},
+      {"a history that others may write", [&] { open(); fs::permissions(path, fs::perms::others_write, fs::perm_options::add); },
+       " may be written by other users"},
+      {"a link to a history",
+       [&] {
+         const fs::path real = path;
+         path = env.root() / "elsewhere.db";
+         open();
+         path = real;
+         fs::create_symlink(env.root() / "elsewhere.db", path);
+       },
+       " is a symbolic link"},
+      {"a write-ahead log that is a link",
+       [&] {
+         open();
+         std::ofstream(env.root() / "elsewhere") << "kept";
+         fs::create_symlink(env.root() / "elsewhere", path.string() + "-wal");
+       },
+       "-wal is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"JEXhistory.db", "JEXhistory.db-wal", "JEXhistory.db-shm", "elsewhere.db", "elsewhere"}) {
+      fs::remove(env.root() / name);
+    }
+    c.plant();
+    const std::string before = testing_env::readFile(path);
+    for (const bool forWriting : {true, false}) {
+      std::wstring error;
+      EXPECT_EQ(UpdateHistory::open(path.wstring(), forWriting, error), nullptr);
+      EXPECT_EQ(std::string(error.begin(), error.end()), path.string() + c.reason);
+    }
+    EXPECT_EQ(testing_env::readFile(path), before);
+  }
+}
+
+TEST_F(History, AHistoryOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the history to another user needs root";
+  open();
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  std::wstring error;
+  EXPECT_EQ(UpdateHistory::open(path.wstring(), true, error), nullptr);
+  EXPECT_EQ(std::string(error.begin(), error.end()), path.string() + " belongs to another user");
 }
 
 TEST_F(History, AHistoryThatCannotBeUsedCostsOneWarningAndNoUpdate) {

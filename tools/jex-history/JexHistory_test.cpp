@@ -75,8 +75,65 @@ TEST_F(JexHistory, SaysWhyItCannotList) {
   std::string output, errors;
   EXPECT_EQ(run({"--db", (env.root() / "missing.db").string()}, output, &errors), 2);
   EXPECT_THAT(errors, HasSubstr("jex-history: the history " + (env.root() / "missing.db").string() + " cannot be read: "));
-  EXPECT_EQ(run({"--device"}, output, &errors), 1);
-  EXPECT_THAT(errors, HasSubstr("usage: jex-history"));
+}
+
+// Which attempts each accepted --since and repeated --device lists, by device.
+TEST_F(JexHistory, FiltersByEveryDocumentedTimeAndByAnyOfSeveralDevices) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {{"--since", "2026-05-04"}, {"PRN2"}},
+      {{"--since", "2026-05-03T11"}, {"PRN2"}},
+      {{"--since", "2026-05-04T10:00"}, {"PRN2"}},
+      {{"--since", "2026-05-04T10:00:01"}, {}},
+      {{"--since", "2026-05-03T10:00:00.000Z"}, {"PRN1", "PRN2"}},
+      {{"--since", "2024-02-29"}, {"PRN1", "PRN2"}},
+      {{"--device", "PRN1", "--device", "PRN2"}, {"PRN1", "PRN2"}},
+      {{"--device", "NOPE", "--device", "PRN2", "--since", "2026-05-01"}, {"PRN2"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", "json"});
+    std::string output, errors;
+    EXPECT_EQ(run(arguments, output, &errors), 0) << c.arguments[1] << errors;
+    std::vector<std::string> listed;
+    for (const auto& object : nogui_testing::parseJsonLines(output)) listed.push_back(object.at("device"));
+    EXPECT_EQ(listed, c.listed) << c.arguments[1];
+    EXPECT_EQ(errors, "");
+  }
+}
+
+TEST_F(JexHistory, RefusesWhatItCannotUseInOneLine) {
+  const std::vector<std::string> refused[] = {
+      {"--since", "2026-5-4"},
+      {"--since", "1 week ago"},
+      {"--since", "2026-02-29"},
+      {"--since", "2026-05-04T24"},
+      {"--since", "2026-05-04T10:00Z"},
+      {"--since", ""},
+      {"--since", "2026-05-04", "--since", "2026-05-05"},
+      {"--db", "a.db", "--db", "b.db"},
+      {"-o", "xml"},
+      {"--verbose"},
+      {"--device"},
+  };
+  for (const auto& arguments : refused) {
+    std::string output, errors;
+    EXPECT_EQ(run(arguments, output, &errors), 1) << arguments.back();
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(errors.starts_with("jex-history: ") && errors.find('\n') == errors.size() - 1) << errors;
+  }
+}
+
+TEST_F(JexHistory, HelpTellsTheOptions) {
+  for (const char* help : {"-h", "--help"}) {
+    std::string output, errors;
+    EXPECT_EQ(run({"--device", "PRN1", help}, output, &errors), 0);
+    EXPECT_TRUE(output.starts_with("usage: jex-history [--device NAME]... [--since TIME] [-o json] [--db FILE]\n")) << output;
+    EXPECT_THAT(output, HasSubstr("Every option but --device is given at most once.\n"));
+    EXPECT_EQ(errors, "");
+  }
 }
 
 }  // namespace

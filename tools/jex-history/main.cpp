@@ -1,11 +1,7 @@
-// jex-history: the update history of this machine, oldest attempt first.
-//   jex-history [--device NAME] [--since TIME] [-o json] [--db FILE]
-// --device: attempts of the device with this name or address; --since: attempts started at or
-// after this UTC time ("2026-05-04", "2026-05-04T13:00"); -o json: one JSON object per line;
-// --db: another database than "$ALLUSERSPROFILE/JEXhistory.db".
-// Exit codes: 0 listed (also when nothing matched), 1 bad arguments, 2 the history cannot be read.
+// jex-history: the update history of this machine, oldest attempt first (kUsage tells how).
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +11,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Text.h"
 #include "program/history/UpdateHistory.h"
+#include "tools/jex-history/TimeArgument.h"
 
 namespace {
 
@@ -22,10 +19,28 @@ constexpr int kListed = 0;
 constexpr int kBadArguments = 1;
 constexpr int kUnreadable = 2;
 
-constexpr const char* kUsage = "usage: jex-history [--device NAME] [--since TIME] [-o json] [--db FILE]\n";
+constexpr const char* kUsage =
+    "usage: jex-history [--device NAME]... [--since TIME] [-o json] [--db FILE]\n"
+    "Lists the update attempts of this machine, oldest first.\n"
+    "  --device NAME  the attempts of the device with this name or address; given more than once,\n"
+    "                 the attempts of any of these devices\n"
+    "  --since TIME   the attempts started at or after this UTC time: a day (2026-05-04), an hour\n"
+    "                 (2026-05-04T13), a minute (2026-05-04T13:07), a second (2026-05-04T13:07:09)\n"
+    "                 or a time as listed (2026-05-04T13:07:09.250Z)\n"
+    "  -o json        one JSON object per attempt and line\n"
+    "  --db FILE      another database than \"$ALLUSERSPROFILE/JEXhistory.db\"\n"
+    "  -h, --help     this text\n"
+    "Every option but --device is given at most once.\n"
+    "Exit codes: 0 listed (also when nothing matched), 1 bad arguments, 2 the history cannot be read.\n";
 
 void tellError(const std::wstring& text) {
   std::fputs(platform::toUtf8(L"jex-history: " + nogui::printable(text) + L"\n").c_str(), stderr);
+}
+
+// One line for arguments that cannot be used.
+int refuseArguments(const std::wstring& text) {
+  tellError(text + L" (jex-history --help tells the options).");
+  return kBadArguments;
 }
 
 std::wstring orDash(const std::wstring& text) { return text.empty() ? L"-" : text; }
@@ -73,25 +88,33 @@ int main(int argc, char** argv) {
   jexhistory::Filter filter;
   bool json = false;
   std::optional<std::wstring> path = jexhistory::UpdateHistory::defaultPath();
-  for (size_t i = 1; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) {
-      tellError(args[i] + L" needs a value.");
-      std::fputs(kUsage, stderr);
-      return kBadArguments;
+  std::set<std::wstring> given;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::wstring& option = args[i];
+    if (option == L"-h" || option == L"--help") {
+      std::fputs(kUsage, stdout);
+      return kListed;
     }
-    const std::wstring& value = args[i + 1];
-    if (args[i] == L"--device") {
-      filter.device = value;
-    } else if (args[i] == L"--since") {
+    if (option != L"--device" && option != L"--since" && option != L"--db" && option != L"-o") {
+      return refuseArguments(L"unknown argument \"" + option + L"\"");
+    }
+    if (i + 1 >= args.size()) return refuseArguments(option + L" needs a value");
+    const std::wstring& value = args[++i];
+    if (option == L"--device") {
+      filter.devices.push_back(value);
+    } else if (!given.insert(option).second) {
+      return refuseArguments(option + L" is given more than once");
+    } else if (option == L"--since") {
+      if (!jexhistory::isTimeArgument(value)) {
+        return refuseArguments(L"--since takes a UTC time such as 2026-05-04 or 2026-05-04T13:07, not \"" + value + L"\"");
+      }
       filter.since = value;
-    } else if (args[i] == L"--db") {
+    } else if (option == L"--db") {
       path = value;
-    } else if (args[i] == L"-o" && value == L"json") {
+    } else if (value == L"json") {
       json = true;
     } else {
-      tellError(L"unknown argument " + args[i] + L" " + value + L".");
-      std::fputs(kUsage, stderr);
-      return kBadArguments;
+      return refuseArguments(L"-o takes json, not \"" + value + L"\"");
     }
   }
   if (!path) {
