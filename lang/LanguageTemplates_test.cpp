@@ -197,7 +197,8 @@ struct ShownText {
 };
 
 // The error dialogs' texts: every heading and body of the general error dialog (the device text
-// with a long network printer name), its retry button, and the revision error's composed lines.
+// with a long network printer name), its retry button, and the revision error's composed lines;
+// the status window's note that it closes once the printer's update has finished.
 const std::vector<ShownText> kShownTexts = {
     {135, 1039, {1023}}, {135, 1039, {1025}}, {135, 1039, {1027}}, {135, 1039, {1029}}, {135, 1039, {1074}},
     {135, 1038, {1024}}, {135, 1038, {1026}}, {135, 1038, {1028}},
@@ -205,6 +206,7 @@ const std::vector<ShownText> kShownTexts = {
     {135, 1, {1060}},
     {137, 1039, {1070}, L"", L" K731_C011210_00"}, {137, 1040, {1071}, L"", L" K731_C011210_00"},
     {137, 1041, {1072}, L"", L" C"},
+    {132, 1040, {1076}},
 };
 
 // The control that shows a dialog's heading in bold, and whether the heading is also tall.

@@ -19,7 +19,7 @@ inline std::vector<uint32_t> contractStrings() {
   std::vector<uint32_t> ids = {1005};
   for (uint32_t id = 1009; id <= 1036; ++id) ids.push_back(id);
   for (uint32_t id = 1043; id <= 1065; ++id) ids.push_back(id);
-  for (uint32_t id = 1068; id <= 1075; ++id) ids.push_back(id);
+  for (uint32_t id = 1068; id <= 1076; ++id) ids.push_back(id);
   return ids;
 }
 

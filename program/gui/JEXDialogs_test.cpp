@@ -130,9 +130,6 @@ TEST_F(JEXDialogsTest, ButtonsKeysAndCloseBoxesGiveTheFixedResults) {
       {"licence: disagree", make(tmpl::kEula), click(2), ui::kResultCancel, nullptr},
       {"licence: cancel key", make(tmpl::kEula), press(Key::Escape), ui::kResultCancel, nullptr},
       {"licence: close box", make(tmpl::kEula), close, ui::kResultClosed, nullptr},
-      {"status: Enter", make(tmpl::kStatus), press(Key::Enter), kIgnored, close},
-      {"status: cancel key", make(tmpl::kStatus), press(Key::Escape), kIgnored, close},
-      {"status: close box", make(tmpl::kStatus), close, ui::kResultClosed, nullptr},
       {"update: continue", make(tmpl::kUpdate), click(1), ui::kResultOk, nullptr},
       {"update: cancel key", make(tmpl::kUpdate), press(Key::Escape), kIgnored, close},
       {"update: close box", make(tmpl::kUpdate), close, ui::kResultClosed, nullptr},
@@ -226,7 +223,12 @@ TEST_F(JEXDialogsTest, HandlersTraceOpeningAndClosing) {
       {"summary", make(tmpl::kFinish), [](Window& w) { w.click(2); },
        {"+JEXSummary::OnInitDialog(): ", "JEXSummary::OnInitDialog(): Open", "JEXSummary::OnInitDialog(): Summary List",
         "JEXSummary::OnInitDialog(): Summary List - Updated Device Q300 ver ", "-JEXSummary::OnInitDialog(): "}},
-      {"status and errors write nothing", make(tmpl::kStatus), [](Window& w) { w.requestClose(); }, {}},
+      {"status and errors write nothing", make(tmpl::kStatus),
+       [this](Window& w) {
+         w.requestClose();
+         context.updateProgress = 100;
+       },
+       {}},
       {"error", make(tmpl::kError), [](Window& w) { w.click(1); }, {}},
       {"SPR", make(tmpl::kErrorSpr), [](Window& w) { w.click(1); }, {}},
       {"revision", make(tmpl::kErrorRev), [](Window& w) { w.click(1); }, {}},

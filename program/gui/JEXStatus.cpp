@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t kHeadingText = 1016;
 constexpr uint32_t kDeviceText = 1017;
 constexpr uint32_t kText = 1043;
+constexpr uint32_t kClosesWhenFinishedText = 1076;
 
 // The poll, and the one message that shows the progress at once.
 constexpr uint32_t kPollTimer = 1;
@@ -45,8 +46,9 @@ bool JEXStatus::onInitDialog() {
 }
 
 void JEXStatus::onClose() {
-  endDialog(ui::kResultClosed);
-  JEXDialog::onClose();
+  if (closeRequested_) return;
+  closeRequested_ = true;
+  setItemString(control::kText2, kClosesWhenFinishedText);
 }
 
 void JEXStatus::onTimer(uint32_t) {
@@ -55,7 +57,7 @@ void JEXStatus::onTimer(uint32_t) {
   if (progress >= kComplete) {
     // Also after the first message, which is no timer of its own: the poll ends with the dialog.
     killTimer(kPollTimer);
-    endDialog(ui::kResultOk);
+    endDialog(closeRequested_ ? ui::kResultClosed : ui::kResultOk);
   }
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// The progress of one device's update, read from the context once a second; it ends by itself with 1 when the progress reaches 100, with 8 when the window is closed. Making it sets the progress to 0.
+// The progress of one device's update, read from the context once a second; it ends by itself
+// when the progress reaches 100: with 1, or with 8 when the window was closed meanwhile. Closing
+// it never cuts the update short (a printer stopped half-way is left without its firmware): the
+// window says that it closes once the update has finished, and waits for it. Making it sets the
+// progress to 0.
 #include <cstdint>
 
 #include "program/gui/JEXDialog.h"
@@ -24,6 +28,8 @@ class JEXStatus final : public JEXDialog {
 
  private:
   ui::ProgressBar* progressBar() const;
+
+  bool closeRequested_ = false;
 };
 
 }  // namespace wizard

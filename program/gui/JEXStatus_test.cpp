@@ -1,6 +1,6 @@
 // The status dialog polls the progress that the update worker writes: it ends by itself at 100,
 // at once when the worker was faster than the dialog, and a worker's error dialog can open and
-// be answered while it is modal.
+// be answered while it is modal. Neither a key nor the close box ends it before the update has.
 #include "program/gui/JEXStatus.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +98,24 @@ TEST_F(JEXStatusTest, AWorkersErrorDialogIsAnsweredWhileTheStatusDialogPolls) {
   EXPECT_EQ(status.doModal(), ui::kResultOk);
   worker.join();
   EXPECT_EQ(errorResult, ui::kResultCancel);
+}
+
+TEST_F(JEXStatusTest, NeitherKeysNorTheCloseBoxEndItBeforeTheUpdateHasEnded) {
+  JEXStatus status(context);
+  const uint32_t start = clock.tickCount();
+  onWindow(dialog_template::kStatus, [&](Window& window) {
+    EXPECT_EQ(textOf(window, control::kText2), text(1043));
+    window.pressKey(ui::Key::Enter);
+    window.pressKey(ui::Key::Escape);
+    window.requestClose();
+    window.requestClose();
+    EXPECT_TRUE(window.visible());
+    EXPECT_EQ(textOf(window, control::kText2), text(1076));
+  });
+  // The update goes on for another minute; the window stays and closes when it has ended.
+  when([&] { return clock.tickCount() - start >= 60000; }, [&] { context.updateProgress = 100; });
+  EXPECT_EQ(status.doModal(), ui::kResultClosed);
+  EXPECT_GE(clock.tickCount() - start, 60000u);
 }
 
 }  // namespace

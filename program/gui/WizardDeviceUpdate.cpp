@@ -14,7 +14,6 @@ jexrun::DeviceUpdateEnd WizardDeviceUpdate::run(const jexrun::PassDevice& device
   context_.currentIndex = device.index;
   context_.deviceVersion = device.oldVersion;
   JEXStatus status(context_);
-  // Shared with the worker, which may outlive this call when the user closes the window.
   auto outcome = std::make_shared<UpdateOutcome>();
   const UpdateRequest request{&run_.options, &run_.updater, device.index, &context_};
   WorkerThread worker = WorkerThread::start([request, outcome] { return updateWorker(request, *outcome); });
@@ -22,13 +21,9 @@ jexrun::DeviceUpdateEnd WizardDeviceUpdate::run(const jexrun::PassDevice& device
   run_.trace.logMessage(L"Status Dialog - Open");
   const int shown = status.doModal();
   run_.trace.logMessage(L"Status Dialog - Closed");
-  jexrun::DeviceUpdateEnd end;
-  if (shown == ui::kResultClosed) {
-    worker.abandon();
-    end.abandoned = true;
-    return end;
-  }
+  // The window ends only once the worker has reported its end.
   const int32_t exitCode = worker.wait();
+  jexrun::DeviceUpdateEnd end;
   end.updateResult = outcome->updateResult;
   end.cause = outcome->cause;
   end.causeDetail = outcome->causeDetail;
@@ -36,6 +31,12 @@ jexrun::DeviceUpdateEnd WizardDeviceUpdate::run(const jexrun::PassDevice& device
     case result::kLastDeviceFailed:
     case result::kTryDeviceAgain: end.result = exitCode; break;
     default: end.result = result::kSuccess; break;
+  }
+  if (shown == ui::kResultClosed) {
+    run_.trace.logMessage(L"Window closed during the update, which ended first: device=" + device.device.getName() +
+                          L" result=" + std::to_wstring(end.result) + L" update result=" +
+                          std::to_wstring(end.updateResult));
+    end.abandoned = true;
   }
   return end;
 }

@@ -272,7 +272,7 @@ TEST_F(WizardTest, ADeviceThatCannotBeReadBackEndsTheWalkAtOnce) {
   EXPECT_FALSE(logged("Summary Dialog - Open"));
 }
 
-TEST_F(WizardTest, ClosingTheStatusWindowLeavesTheWorkerRunningAndEndsAtOnce) {
+TEST_F(WizardTest, ClosingTheStatusWindowFinishesThePrinterFirstAndStartsNoOther) {
   std::mutex lock;
   std::condition_variable released;
   bool release = false;
@@ -286,21 +286,20 @@ TEST_F(WizardTest, ClosingTheStatusWindowLeavesTheWorkerRunningAndEndsAtOnce) {
   choose(2, {0, 1});
   backend.addStep([&] {
     ui::Window* status = backend.findWindow(tpl::kStatus);
-    std::lock_guard<std::mutex> hold(lock);
-    if (status == nullptr || !status->visible() || !inside) return false;
-    status->requestClose();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (status == nullptr || !status->visible() || !inside) return false;
+      status->requestClose();
+      release = true;
+    }
+    released.notify_all();
     return true;
   });
   EXPECT_EQ(run(), result::kSuccess);
-  EXPECT_EQ(installedVersion(), L"");
   EXPECT_EQ(updater.updated, std::vector<std::wstring>{L"PRN1"});
-  EXPECT_TRUE(abandonedWorkerRunning());
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    release = true;
-  }
-  released.notify_all();
-  while (abandonedWorkerRunning()) clock.sleep(1);
+  EXPECT_FALSE(abandonedWorkerRunning());
+  EXPECT_TRUE(logged("Window closed during the update, which ended first: device=PRN1 result=0 update result=0"));
+  EXPECT_EQ(installedVersion(), L"");
 }
 
 TEST_F(WizardTest, CommandLineDevicesSkipWelcomeAndSelection) {

@@ -25,8 +25,8 @@ struct DeviceUpdateEnd {
   int32_t result = 0;
   // What the updater's update returned, for the mode to tell.
   int32_t updateResult = 0;
-  // The user closed the window during the update: the pass ends at once, the device keeps no
-  // status and the run's result is success.
+  // The user closed the window during the update (which was finished first): the pass ends
+  // there, the device keeps no status and the run's result is success.
   bool abandoned = false;
   // The run was ended at once (a second Ctrl-C) while the update ran: how far it got is not known.
   bool interrupted = false;

@@ -38,8 +38,6 @@ using ::testing::Not;
 namespace look = e2e::look;
 namespace control = e2e::control;
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kOldVersion = "M612_V061511_00";
 constexpr const char* kPackageVersion = "M612_V082511_00";
 // Longer than this is a hang: the run is killed.
@@ -50,8 +48,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 4;
 
 fs::path languageLibrary(const std::string& code) { return fs::path(JEX_STAGE_DIR) / "common" / code / "lang.so"; }
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One X server for the whole test program.
 class XServer final : public ::testing::Environment {
@@ -158,40 +154,35 @@ TEST_F(Wizard, DecliningTheLicenceEndsWithFourAndTouchesNothing) {
   EXPECT_EQ(firmwareOf("127.0.0.2"), kOldVersion);
 }
 
-// The window of the status dialog closed while the printer takes its firmware: the program ends
-// at once, and the printer is left with either firmware, never without one.
-TEST_F(Wizard, ClosingTheStatusWindowDuringAnUpdateEndsAtOnceAndHarmsNoPrinter) {
+// The window of the status dialog closed while the printer takes its firmware: the window says
+// that it closes once this printer is done, the printer ends its update with the new firmware and
+// its restart, and the wizard then ends without starting the next printer.
+TEST_F(Wizard, ClosingTheStatusWindowFinishesThePrinterFirstAndStartsNoOther) {
   auto slow = printer("127.0.0.2", {"--flash-seconds", "3"});
-  ASSERT_TRUE(slow);
-  auto jex = start({}, slow->endpoint());
-  std::string failure;
-  unsigned long window = await(look::kWelcome);
+  auto next = printer("127.0.0.3");
+  ASSERT_TRUE(slow && next);
+  const std::string both = slow->endpoint() + "," + next->endpoint();
+  auto jex = start({"-m", "3", "-d", both}, "");
+  unsigned long window = await(look::kLicence);
   if (window != 0) user_->click(window, control::kConfirm);
-  if ((window = await(look::kLicence)) != 0) user_->click(window, control::kConfirm);
-  // One printer: it is chosen already.
-  if ((window = await(look::kSelectDevice, 90)) != 0) user_->click(window, control::kConfirm);
   ASSERT_NE(window = await(look::kStatus), 0u);
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  user_->shoot(window, "status-before-closing");
-  const auto closed = Clock::now();
   user_->close(window);
-  while (!jex->ended() && secondsSince(closed) < kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const double endedAfter = secondsSince(closed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(jex->ended());
+  user_->shoot(window, "status-closing");
   const ProgramRun run = finish(*jex);
   EXPECT_EQ(run.exitCode, kExitSuccess) << describe(run);
-  EXPECT_LT(endedAfter, 2.0);
-  std::printf("the program ended %.2f s after the status window was closed\n", endedAfter);
+  EXPECT_EQ(firmwareOf("127.0.0.2"), kPackageVersion);
+  // Into the loader and back: the restart that follows the firmware was waited for.
+  EXPECT_NE(jex_testing::readFile(stateFile("127.0.0.2")).find("\"restarts\": 2\n"), std::string::npos);
+  EXPECT_EQ(firmwareOf("127.0.0.3"), kOldVersion);
+  EXPECT_NE(jex_testing::readFile(stateFile("127.0.0.3")).find("\"restarts\": 0\n"), std::string::npos);
+  EXPECT_EQ(openedDialogs(), (std::vector<std::string>{"Eula", "Status"}));
+  bool told = false;
+  for (const std::string& message : machine_.logMessages()) told = told || message.find("Window closed during the update, which ended first") != std::string::npos;
+  EXPECT_TRUE(told);
   EXPECT_EQ(installedVersion(), "");
-
-  // Once the printer has finished what it had, a later run finds it with one of the two versions.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  const ProgramRun later = e2e::runProgram(JEX_PROGRAM, {"-m", "2", "-l", "1", "-d", slow->endpoint()}, {}, machine_.root(),
-                                           kHangSeconds, machine_.root());
-  EXPECT_EQ(later.exitCode, kExitSuccess) << describe(later);
-  const bool oldOrNew = later.output.find(std::string("  ") + kOldVersion + "  ") != std::string::npos ||
-                        later.output.find(std::string("  ") + kPackageVersion + "  ") != std::string::npos;
-  EXPECT_TRUE(oldOrNew) << later.output;
-  std::printf("afterwards the printer reports %s\n", firmwareOf("127.0.0.2").c_str());
 }
 
 TEST_F(Wizard, APrinterThatKeepsItsOldVersionGetsTheErrorDialogAndFailsInTheSummary) {
