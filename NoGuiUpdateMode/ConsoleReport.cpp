@@ -7,7 +7,7 @@
 #include "NoGuiUpdateMode/Table.h"
 #include "NoGuiUpdateMode/Verdicts.h"
 #include "Updater/IUpdater.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 
 namespace nogui {

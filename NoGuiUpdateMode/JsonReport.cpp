@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/WallClock.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 
 namespace nogui {

@@ -7,7 +7,7 @@
 
 #include "NoGuiUpdateMode/ModeOptions.h"
 #include "program/IUpdateMode.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 
 class NoGuiUpdateMode final : public IUpdateMode {
  public:

@@ -3,7 +3,7 @@
 #include "Common/ResultCodes.h"
 #include "Updater/IUpdater.h"
 #include "Updater/UpdateCause.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 
 namespace nogui {
 

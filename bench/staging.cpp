@@ -23,7 +23,7 @@
 #include "Common/RsrcMgr.h"
 #include "platform/ExecutableResources.h"
 #include "program/StagingSettings.h"
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 namespace fs = std::filesystem;
 

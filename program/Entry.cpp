@@ -14,10 +14,10 @@
 #include "platform/Console.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "program/AbandonedWorkers.h"
 #include "program/GuiFramework.h"
 #include "program/IUpdateMode.h"
 #include "program/StagingSettings.h"
-#include "program/gui/WorkerThread.h"
 #include "program/Usage.h"
 
 namespace {
@@ -85,7 +85,7 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
     return false;
   }
   rc = mode->executeUpdateMode(&options);
-  if (wizard::abandonedWorkerRunning()) endWhileWorkerRuns(rc);
+  if (abandonedWorkerRunning()) endWhileWorkerRuns(rc);
   if (rc == result::kSuccess) {
     unreleasedMode = nullptr;
     if (freeUpdateModeLib(mode, &options) == 0) {

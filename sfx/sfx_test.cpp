@@ -12,7 +12,7 @@
 #include "sfx/SfxArchive.h"
 #include "sfx/testing/TestArchive.h"
 #include "testing/TempDirectory.h"
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "program/gui/testing/StdoutCapture.h"
 #include "program/run/testing/ScriptedUpdaterTest.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "program/IUpdateMode.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "ui/Backend.h"
 #include "ui/Gui.h"
 

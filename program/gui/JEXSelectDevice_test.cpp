@@ -251,10 +251,10 @@ TEST_F(SelectDevice, ClosedDuringItsOwnSearchItKeepsTheListUntilTheWorkerHasEnde
     wizard::JEXSelectDevice dialog(context);
     EXPECT_EQ(dialog.doModal(), ui::kResultClosed);
   }
-  EXPECT_TRUE(wizard::abandonedWorkerRunning());
+  EXPECT_TRUE(abandonedWorkerRunning());
   EXPECT_EQ(updater.openLists, 1);
   release.set_value();
-  waitUntil([] { return !wizard::abandonedWorkerRunning(); });
+  waitUntil([] { return !abandonedWorkerRunning(); });
   // Let go to the process, the list was never released under the worker, nor after it.
   EXPECT_EQ(updater.openLists, 1);
   EXPECT_EQ(context.devices.size(), 1u);

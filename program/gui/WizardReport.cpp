@@ -3,7 +3,7 @@
 #include "Common/CmdLineOpts.h"
 #include "Common/ResultCodes.h"
 #include "program/gui/JEXUpdate.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 
 namespace wizard {
 

@@ -16,7 +16,7 @@
 #include "Common/ResultCodes.h"
 #include "Common/testing/LogCapture.h"
 #include "program/gui/JEXDialog.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "program/gui/WorkerThread.h"
 #include "program/gui/testing/StdoutCapture.h"
 #include "program/gui/testing/WizardFixture.h"

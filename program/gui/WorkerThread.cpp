@@ -1,26 +1,8 @@
 #include "program/gui/WorkerThread.h"
 
-#include <mutex>
 #include <utility>
-#include <vector>
 
 namespace wizard {
-
-namespace {
-
-std::mutex abandonedLock;
-// Never destroyed: abandoned threads may still run while the static destructors do.
-std::vector<std::function<bool()>>& abandonedChecks() {
-  static auto* checks = new std::vector<std::function<bool()>>;
-  return *checks;
-}
-
-std::vector<std::shared_ptr<void>>& keptResources() {
-  static auto* resources = new std::vector<std::shared_ptr<void>>;
-  return *resources;
-}
-
-}  // namespace
 
 WorkerThread WorkerThread::start(std::function<int32_t()> body) {
   WorkerThread worker;
@@ -58,21 +40,7 @@ void WorkerThread::abandon() {
     return;
   }
   thread_.detach();
-  std::lock_guard<std::mutex> hold(abandonedLock);
-  abandonedChecks().push_back([state = state_] { return !state->done; });
-}
-
-void keepForAbandonedWorkers(std::shared_ptr<void> resource) {
-  std::lock_guard<std::mutex> hold(abandonedLock);
-  keptResources().push_back(std::move(resource));
-}
-
-bool abandonedWorkerRunning() {
-  std::lock_guard<std::mutex> hold(abandonedLock);
-  for (const std::function<bool()>& stillRunning : abandonedChecks()) {
-    if (stillRunning()) return true;
-  }
-  return false;
+  registerAbandonedWorker([state = state_] { return !state->done; });
 }
 
 }  // namespace wizard

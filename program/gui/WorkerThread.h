@@ -1,13 +1,13 @@
 #pragma once
 // A wizard worker: a thread of its own whose exit code stays readable after it has ended.
-// Stopping a worker means abandoning it: it runs on, detached, and everything it uses must stay
-// alive until the process ends. The program asks abandonedWorkerRunning() before it releases
-// anything at its end, and ends at once while one still runs.
+// Stopping a worker means abandoning it (program/AbandonedWorkers.h): it runs on, detached.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include "program/AbandonedWorkers.h"
 
 namespace wizard {
 
@@ -41,11 +41,5 @@ class WorkerThread {
   std::shared_ptr<State> state_;
   std::thread thread_;
 };
-
-// True while a worker that was abandoned has not ended.
-bool abandonedWorkerRunning();
-
-// Keeps what an abandoned worker may still use (never released) until the process ends.
-void keepForAbandonedWorkers(std::shared_ptr<void> resource);
 
 }  // namespace wizard

@@ -9,8 +9,8 @@
 #include "Common/ResultCodes.h"
 #include "Updater/IUpdater.h"
 #include "platform/Trim.h"
-#include "program/gui/NetworkAddress.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/NetworkAddress.h"
+#include "program/status/StatusMessenger.h"
 #include "program/run/RunObserver.h"
 
 namespace jexrun {

@@ -8,7 +8,7 @@
 #include "Updater/IUpdater.h"
 #include "Updater/UpdateCause.h"
 #include "platform/Clock.h"
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 #include "program/run/DeviceName.h"
 #include "program/run/RunObserver.h"
 

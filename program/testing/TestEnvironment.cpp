@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/Registry.h"
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 extern char** environ;
 

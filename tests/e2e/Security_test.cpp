@@ -27,7 +27,7 @@
 #include "program/testing/TestEnvironment.h"
 #include "sfx/testing/TestArchive.h"
 #include "tests/e2e/support/ProgramRun.h"
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 namespace {
 

@@ -23,10 +23,10 @@ WizardFixture::WizardFixture() {
 
 void WizardFixture::TearDown() {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (wizard::abandonedWorkerRunning() && std::chrono::steady_clock::now() < limit) {
+  while (abandonedWorkerRunning() && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_FALSE(wizard::abandonedWorkerRunning()) << "a worker that the walk let go still runs";
+  ASSERT_FALSE(abandonedWorkerRunning()) << "a worker that the walk let go still runs";
 }
 
 fs::path WizardFixture::packageDir() { return fs::path(options.getPackagePath()); }

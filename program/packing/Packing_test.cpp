@@ -1,4 +1,4 @@
-#include "tools/jex-pack/Packing.h"
+#include "program/packing/Packing.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

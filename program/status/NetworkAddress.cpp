@@ -1,4 +1,4 @@
-#include "program/gui/NetworkAddress.h"
+#include "program/status/NetworkAddress.h"
 
 #include <utility>
 

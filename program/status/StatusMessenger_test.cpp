@@ -1,4 +1,4 @@
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 
 #include <gtest/gtest.h>
 

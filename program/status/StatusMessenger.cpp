@@ -1,4 +1,4 @@
-#include "program/gui/StatusMessenger.h"
+#include "program/status/StatusMessenger.h"
 
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
