@@ -20,7 +20,7 @@ void checkTemplate(const uint8_t* data, size_t size) {
     if (error.empty()) std::abort();
     return;
   }
-  if (dialog.hasFont != ((dialog.style & ui::kStyleSetFont) != 0)) std::abort();
+  if (dialog.hasFont != ((dialog.style & ui::kDialogSetFont) != 0)) std::abort();
   for (const ui::DialogItem& item : dialog.items) {
     if (item.extra.size() > size) std::abort();
     item.kind();

@@ -11,15 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "lang/Resource.h"
 #include "lang/testing/LanguageContract.h"
 #include "platform/Text.h"
 #include "tools/jex-assets/Background.h"
 #include "ui/Control.h"
+#include "ui/Styles.h"
 #include "ui/DialogTemplate.h"
 #include "ui/DialogUnits.h"
 #include "ui/FreeTypeFontMetrics.h"
 #include "ui/ResourceModule.h"
 #include "ui/desktop/TextLines.h"
+
+// The .rc sources name the style bits for the resource compiler, the dialog layer for C++: the
+// same bits under both names.
+static_assert(STYLE_POPUP == ui::kStylePopup && STYLE_CHILD == ui::kStyleChild && STYLE_VISIBLE == ui::kStyleVisible &&
+              STYLE_CAPTION == ui::kStyleCaption && STYLE_BORDER == ui::kStyleBorder &&
+              STYLE_VSCROLL == ui::kStyleVScroll && STYLE_SYSMENU == ui::kStyleSysMenu &&
+              STYLE_GROUP == ui::kStyleGroup && STYLE_MINIMIZEBOX == ui::kStyleMinimizeBox &&
+              STYLE_TABSTOP == ui::kStyleTabStop);
+static_assert(DIALOG_SETFONT == ui::kDialogSetFont && DIALOG_MODALFRAME == ui::kDialogModalFrame &&
+              DIALOG_CENTER == ui::kDialogCentre);
+static_assert(STATIC_LEFT == ui::kStaticLeft && STATIC_NOPREFIX == ui::kStaticNoPrefix);
+static_assert(EDIT_MULTILINE == ui::kEditMultiLine && EDIT_AUTOVSCROLL == ui::kEditAutoVScroll &&
+              EDIT_READONLY == ui::kEditReadOnly);
+static_assert(LIST_REPORT == ui::kListReport && LIST_SHOWSELALWAYS == ui::kListShowSelAlways &&
+              LIST_NOSORTHEADER == ui::kListNoSortHeader && PROGRESS_SMOOTH == ui::kProgressSmooth);
 
 namespace {
 

@@ -1,6 +1,8 @@
 /* Identifiers and style bits of the language libraries' resources, for the .rc sources.
-   The numbers are the wizard's fixed contract with every language library; the style bits
-   are the values that Windows gives them, named here so that no system header is needed. */
+   The numbers are the wizard's fixed contract with every language library (program/gui uses
+   them through DialogResources.h); the style bits are the values that Windows gives them, named
+   here so that no system header is needed, and again in ui/Styles.h for the dialog layer (a test
+   of the language libraries proves that both agree). */
 #ifndef JEX_LANG_RESOURCE_H
 #define JEX_LANG_RESOURCE_H
 

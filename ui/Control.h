@@ -10,21 +10,13 @@
 #include "ui/DialogTemplate.h"
 #include "ui/Font.h"
 #include "ui/Geometry.h"
+#include "ui/Styles.h"
 
 namespace ui {
 
 class Window;
 
 enum class ControlChange { Text, Enabled, Visible, Geometry, Font, Content };
-
-// Button styles that decide what Enter does.
-constexpr uint32_t kButtonTypeMask = 0x0F;
-constexpr uint32_t kButtonPush = 0x00;         // BS_PUSHBUTTON
-constexpr uint32_t kButtonDefaultPush = 0x01;  // BS_DEFPUSHBUTTON
-constexpr uint32_t kEditReadOnly = 0x0800;     // ES_READONLY
-constexpr uint32_t kStyleVisible = 0x10000000; // WS_VISIBLE
-constexpr uint32_t kStyleDisabled = 0x08000000; // WS_DISABLED
-constexpr uint32_t kStyleTabStop = 0x00010000; // WS_TABSTOP
 
 class Control {
  public:

@@ -119,7 +119,7 @@ bool parseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate& out, 
     error = "menu, class or title truncated";
     return false;
   }
-  out.hasFont = (out.style & kStyleSetFont) != 0;
+  out.hasFont = (out.style & kDialogSetFont) != 0;
   if (out.hasFont) {
     std::u16string face;
     if (!in.u16(out.font.pointSize) || !in.u16(out.font.weight) || !in.u8(out.font.italic) ||

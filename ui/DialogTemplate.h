@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+#include "ui/Styles.h"
 
-constexpr uint32_t kStyleSetFont = 0x40;  // DS_SETFONT: the template names its font
+namespace ui {
 
 // A field that is empty, a 16-bit ordinal, or a text (sz_Or_Ord).
 struct TextOrOrdinal {
@@ -58,7 +58,7 @@ struct DialogTemplate {
   TextOrOrdinal menu;
   TextOrOrdinal windowClass;
   TextOrOrdinal title;
-  bool hasFont = false;  // style has kStyleSetFont
+  bool hasFont = false;  // style has kDialogSetFont
   DialogFont font;
   std::vector<DialogItem> items;
 };

@@ -17,16 +17,17 @@ namespace ui {
 namespace {
 
 // Styles as the .rc source names them.
-constexpr uint32_t kChild = 0x40000000;
-constexpr uint32_t kVisible = 0x10000000;
-constexpr uint32_t kTabStop = 0x00010000;
-constexpr uint32_t kGroup = 0x00020000;
-constexpr uint32_t kBorder = 0x00800000;
-constexpr uint32_t kVScroll = 0x00200000;
-constexpr uint32_t kPopup = 0x80000000;
-constexpr uint32_t kCaption = 0x00C00000;
-constexpr uint32_t kSysMenu = 0x00080000;
-constexpr uint32_t kModalFrame = 0x80;
+// Short names for the expected tables.
+constexpr uint32_t kChild = kStyleChild;
+constexpr uint32_t kVisible = kStyleVisible;
+constexpr uint32_t kTabStop = kStyleTabStop;
+constexpr uint32_t kGroup = kStyleGroup;
+constexpr uint32_t kBorder = kStyleBorder;
+constexpr uint32_t kVScroll = kStyleVScroll;
+constexpr uint32_t kPopup = kStylePopup;
+constexpr uint32_t kCaption = kStyleCaption;
+constexpr uint32_t kSysMenu = kStyleSysMenu;
+constexpr uint32_t kModalFrame = kDialogModalFrame;
 
 struct ExpectedItem {
   uint32_t id;
@@ -80,7 +81,7 @@ TEST(DialogTemplateTest, ReadsEveryFieldWindresWrote) {
   ASSERT_TRUE(module->loadDialog(201, dialog, error)) << error;
   EXPECT_EQ(dialog.version, 1);
   EXPECT_EQ(dialog.signature, 0xFFFF);
-  EXPECT_EQ(dialog.style, kStyleSetFont | kModalFrame | kPopup | kCaption | kSysMenu);
+  EXPECT_EQ(dialog.style, kDialogSetFont | kModalFrame | kPopup | kCaption | kSysMenu);
   EXPECT_EQ(dialog.exStyle, 0x100u);
   EXPECT_EQ(dialog.x, 0);
   EXPECT_EQ(dialog.y, 0);

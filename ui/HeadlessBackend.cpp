@@ -5,14 +5,11 @@
 #include "platform/Clock.h"
 #include "ui/FreeTypeFontMetrics.h"
 #include "ui/Window.h"
+#include "ui/Styles.h"
 
 namespace ui {
 
 namespace {
-constexpr uint32_t kStyleBorder = 0x00800000;      // WS_BORDER
-constexpr uint32_t kStyleDialogFrame = 0x00400000; // WS_DLGFRAME
-constexpr uint32_t kStyleThickFrame = 0x00040000;  // WS_THICKFRAME
-constexpr uint32_t kStyleModalFrame = 0x00000080;  // DS_MODALFRAME
 constexpr int kBorder = 3;
 constexpr int kCaption = 20;
 constexpr int kMenuBar = 20;
@@ -65,7 +62,7 @@ std::unique_ptr<WindowPeer> HeadlessBackend::attach(Window& window) { return std
 
 FrameInsets HeadlessBackend::frameInsets(uint32_t style, uint32_t, bool hasMenu) {
   FrameInsets frame;
-  if (style & (kStyleBorder | kStyleDialogFrame | kStyleThickFrame | kStyleModalFrame)) {
+  if (style & (kStyleBorder | kStyleDialogFrame | kStyleThickFrame | kDialogModalFrame)) {
     frame = FrameInsets{kBorder, kBorder, kBorder, kBorder};
   }
   if ((style & kStyleCaption) == kStyleCaption) frame.top += kCaption;

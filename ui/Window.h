@@ -17,6 +17,7 @@
 #include "ui/IpAddressControl.h"
 #include "ui/ListView.h"
 #include "ui/ProgressBar.h"
+#include "ui/Styles.h"
 
 namespace ui {
 
@@ -24,8 +25,6 @@ class Dialog;
 class Gui;
 
 enum class Key { Enter, Escape };
-
-constexpr uint32_t kStyleCaption = 0x00C00000;  // WS_CAPTION
 
 class Window {
  public:

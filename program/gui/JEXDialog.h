@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "program/gui/DialogResources.h"
 #include "ui/Bitmap.h"
 #include "ui/Dialog.h"
 #include "ui/DialogLayoutScaler.h"
@@ -14,20 +15,6 @@
 namespace wizard {
 
 struct WizardContext;
-
-// The dialog templates of the language library.
-namespace dialog_template {
-inline constexpr uint16_t kWelcome = 102;
-inline constexpr uint16_t kEula = 129;
-inline constexpr uint16_t kSelectDevice = 130;
-inline constexpr uint16_t kSelectIp = 131;
-inline constexpr uint16_t kStatus = 132;
-inline constexpr uint16_t kFinish = 133;
-inline constexpr uint16_t kUpdate = 134;
-inline constexpr uint16_t kError = 135;
-inline constexpr uint16_t kErrorSpr = 136;
-inline constexpr uint16_t kErrorRev = 137;
-}  // namespace dialog_template
 
 inline constexpr uint32_t kTitleString = 1005;
 inline constexpr const wchar_t* kBackgroundPicture = L"mback.bmp";

@@ -12,17 +12,11 @@
 #include "ui/AnimationControl.h"
 #include "ui/ListView.h"
 #include "ui/Window.h"
+#include "ui/Styles.h"
 
 namespace wizard {
 
 namespace {
-
-// Controls of the template.
-constexpr uint32_t kHeading = 1038;
-constexpr uint32_t kReadyText = 1039;
-constexpr uint32_t kDeviceList = 1004;
-constexpr uint32_t kSearchAgain = 1066;
-constexpr uint32_t kAddByAddress = 1067;
 
 // Strings of the language library.
 constexpr uint32_t kHeadingString = 1013;
@@ -41,8 +35,6 @@ constexpr int kVersionColumnWidth = 200;
 
 // The searching animation, made by the dialog between the texts and the list.
 constexpr uint32_t kAnimationId = 1;
-constexpr uint32_t kStyleChild = 0x40000000;     // WS_CHILD
-constexpr uint32_t kAnimationCentred = 0x0001;  // ACS_CENTER
 constexpr ui::Rect kAnimationRect{14, 118, 459, 130};
 constexpr const wchar_t* kAnimationClip = L"trdrp.avi";
 
@@ -68,7 +60,7 @@ JEXSelectDevice::JEXSelectDevice(WizardContext& context) : JEXDialog(context, di
 // its list, after the modal run and before the dialog goes.
 JEXSelectDevice::~JEXSelectDevice() { destroy(); }
 
-ui::ListView* JEXSelectDevice::list() const { return window() ? window()->listView(kDeviceList) : nullptr; }
+ui::ListView* JEXSelectDevice::list() const { return window() ? window()->listView(control::kDeviceList) : nullptr; }
 
 ui::AnimationControl* JEXSelectDevice::animation() const {
   return window() ? window()->animation(kAnimationId) : nullptr;
@@ -79,16 +71,16 @@ bool JEXSelectDevice::onInitDialog() {
   trace.logMessage(L"Open");
   initializeFrame();
   enableItem(ui::kIdOk, false);
-  enableItem(kSearchAgain, false);
-  enableItem(kAddByAddress, false);
-  showItem(kReadyText, false);
+  enableItem(control::kSearchAgainButton, false);
+  enableItem(control::kAddAddressButton, false);
+  showItem(control::kText1, false);
 
-  setItemText(kHeading, loadString(kHeadingString) + L" " + context().packageVersion);
-  setHeadingFont(kHeading, false);
+  setItemText(control::kHeading, loadString(kHeadingString) + L" " + context().packageVersion);
+  setHeadingFont(control::kHeading, false);
   setItemString(ui::kIdOk, kContinueString);
-  setItemString(kAddByAddress, kAddByAddressString);
-  setItemString(kSearchAgain, kSearchAgainString);
-  setItemString(kReadyText, kReadyString);
+  setItemString(control::kAddAddressButton, kAddByAddressString);
+  setItemString(control::kSearchAgainButton, kSearchAgainString);
+  setItemString(control::kText1, kReadyString);
   if (ui::ListView* devices = list()) {
     devices->setFullRowSelect(true);
     devices->setShowSelectionAlways(true);
@@ -97,7 +89,7 @@ bool JEXSelectDevice::onInitDialog() {
   }
 
   auto& clip = static_cast<ui::AnimationControl&>(window()->addControl(
-      ui::ControlKind::Animation, kAnimationId, kStyleChild | ui::kStyleVisible | kAnimationCentred, kAnimationRect));
+      ui::ControlKind::Animation, kAnimationId, ui::kStyleChild | ui::kStyleVisible | ui::kAnimationCentre, kAnimationRect));
   const std::wstring clipPath = context().options->getCommonPath() + kAnimationClip;
   std::string error;
   if (!clip.open(clipPath, error)) {
@@ -111,9 +103,9 @@ bool JEXSelectDevice::onInitDialog() {
   }
   clip.show(false);
   fillList(&trace);
-  enableItem(kSearchAgain, true);
-  enableItem(kAddByAddress, true);
-  showItem(kReadyText, true);
+  enableItem(control::kSearchAgainButton, true);
+  enableItem(control::kAddAddressButton, true);
+  showItem(control::kText1, true);
   if (shown_.size() != 1) return true;
   selectOnlyDevice();
   return false;
@@ -141,9 +133,9 @@ void JEXSelectDevice::becomeReady() {
     clip->show(false);
   }
   fillList(nullptr);
-  enableItem(kSearchAgain, true);
-  enableItem(kAddByAddress, true);
-  showItem(kReadyText, true);
+  enableItem(control::kSearchAgainButton, true);
+  enableItem(control::kAddAddressButton, true);
+  showItem(control::kText1, true);
   if (shown_.size() == 1) selectOnlyDevice();
   ticks_ = 0;
   killTimer(kSearchTimer);
@@ -188,7 +180,7 @@ void JEXSelectDevice::showFlags() {
 // Each click adds the clicked device to the choice or takes it out.
 void JEXSelectDevice::onNotify(uint32_t id, ui::ListNotification code) {
   ui::ListView* devices = list();
-  if (id != kDeviceList || code != ui::ListNotification::Click || devices == nullptr) return;
+  if (id != control::kDeviceList || code != ui::ListNotification::Click || devices == nullptr) return;
   const int mark = devices->selectionMark();
   if (mark >= 0 && static_cast<size_t>(mark) < flags_.size()) flags_[mark] = flags_[mark] == 1 ? 0 : 1;
   showFlags();
@@ -197,15 +189,15 @@ void JEXSelectDevice::onNotify(uint32_t id, ui::ListNotification code) {
 
 void JEXSelectDevice::onCommand(uint32_t id) {
   switch (id) {
-    case kSearchAgain: searchAgain(); break;
-    case kAddByAddress: addByAddress(); break;
+    case control::kSearchAgainButton: searchAgain(); break;
+    case control::kAddAddressButton: addByAddress(); break;
     default: JEXDialog::onCommand(id);
   }
 }
 
 void JEXSelectDevice::searchAgain() {
-  enableItem(kSearchAgain, false);
-  enableItem(kAddByAddress, false);
+  enableItem(control::kSearchAgainButton, false);
+  enableItem(control::kAddAddressButton, false);
   enableItem(ui::kIdOk, false);
   if (ui::ListView* devices = list()) devices->deleteAllItems();
   shown_.clear();

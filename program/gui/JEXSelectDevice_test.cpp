@@ -34,11 +34,11 @@ using run_testing::addressedDevice;
 using run_testing::listedDevice;
 
 constexpr uint16_t kSelectDevice = wizard::dialog_template::kSelectDevice;
-constexpr uint32_t kContinue = 1;
-constexpr uint32_t kReadyText = 1039;
-constexpr uint32_t kDeviceList = 1004;
-constexpr uint32_t kSearchAgain = 1066;
-constexpr uint32_t kAddByAddress = 1067;
+constexpr uint32_t kContinue = wizard::control::kConfirmButton;
+constexpr uint32_t kReadyText = wizard::control::kText1;
+constexpr uint32_t kDeviceList = wizard::control::kDeviceList;
+constexpr uint32_t kSearchAgain = wizard::control::kSearchAgainButton;
+constexpr uint32_t kAddByAddress = wizard::control::kAddAddressButton;
 constexpr uint32_t kAnimation = 1;
 constexpr uint32_t kChosen = ui::kItemSelected | ui::kItemFocused;
 

@@ -16,11 +16,6 @@ namespace wizard {
 
 namespace {
 
-// Controls of the template.
-constexpr uint32_t kHeading = 1038;
-constexpr uint32_t kText = 1039;
-constexpr uint32_t kAddressField = 1002;
-
 // Strings of the language library.
 constexpr uint32_t kHeadingString = 1014;
 constexpr uint32_t kTextString = 1015;
@@ -45,9 +40,9 @@ JEXDevice* deviceAt(const DevicePointerArray& devices, const std::wstring& addre
 
 bool JEXSelectIP::onInitDialog() {
   initializeFrame();
-  setItemString(kHeading, kHeadingString);
-  setHeadingFont(kHeading, false);
-  setItemString(kText, kTextString);
+  setItemString(control::kHeading, kHeadingString);
+  setHeadingFont(control::kHeading, false);
+  setItemString(control::kText1, kTextString);
   setItemString(ui::kIdOk, kConfirmString);
   setItemString(ui::kIdCancel, kCancelString);
   return true;
@@ -57,7 +52,7 @@ void JEXSelectIP::onOK() {
   RecordTrace trace(logGUIMode, [] { return L"OnOK()"; });
   enableItem(ui::kIdOk, false);
   address_ = {};
-  if (ui::IpAddressControl* field = window()->ipAddress(kAddressField)) field->address(address_);
+  if (ui::IpAddressControl* field = window()->ipAddress(control::kAddress)) field->address(address_);
   const std::wstring address = dottedAddress(address_);
   if (deviceAt(context().devices.snapshot(), address) != nullptr) {
     endDialog(ui::kResultClosed);

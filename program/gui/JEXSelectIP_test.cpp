@@ -21,11 +21,11 @@ using run_testing::listedDevice;
 constexpr uint16_t kSelectDevice = wizard::dialog_template::kSelectDevice;
 constexpr uint16_t kSelectIp = wizard::dialog_template::kSelectIp;
 constexpr uint16_t kError = wizard::dialog_template::kError;
-constexpr uint32_t kConfirm = 1;
-constexpr uint32_t kCancel = 2;
-constexpr uint32_t kAddress = 1002;
-constexpr uint32_t kDeviceList = 1004;
-constexpr uint32_t kAddByAddress = 1067;
+constexpr uint32_t kConfirm = wizard::control::kConfirmButton;
+constexpr uint32_t kCancel = wizard::control::kSecondButton;
+constexpr uint32_t kAddress = wizard::control::kAddress;
+constexpr uint32_t kDeviceList = wizard::control::kDeviceList;
+constexpr uint32_t kAddByAddress = wizard::control::kAddAddressButton;
 constexpr uint32_t kChosen = ui::kItemSelected | ui::kItemFocused;
 
 class SelectIp : public wizard_testing::WizardFixture {

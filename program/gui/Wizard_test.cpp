@@ -29,11 +29,11 @@ using run_testing::FakeDevice;
 using run_testing::listedDevice;
 namespace tpl = dialog_template;
 
-constexpr uint32_t kList = 1004;
-constexpr uint32_t kContinue = ui::kIdOk;
-constexpr uint32_t kSecondButton = ui::kIdCancel;
-constexpr uint32_t kTryAgain = 1066;  // the verification error's second button
-constexpr uint32_t kSearchAgain = 1066;  // in the device selection
+constexpr uint32_t kList = control::kDeviceList;
+constexpr uint32_t kContinue = control::kConfirmButton;
+constexpr uint32_t kSecondButton = control::kSecondButton;
+constexpr uint32_t kTryAgain = control::kTryAgainButton;
+constexpr uint32_t kSearchAgain = control::kSearchAgainButton;
 const std::string kWalkTrace = "GuiMode::executeUpdateMode(): ";
 
 class WizardTest : public wizard_testing::WizardFixture {
