@@ -1,25 +1,19 @@
 #include "program/gui/UpdateWorker.h"
 
+#include <functional>
+
 #include "Common/ResultCodes.h"
-#include "Updater/IUpdater.h"
-#include "Updater/UpdateCause.h"
 #include "program/gui/JEXError.h"
 #include "program/gui/JEXErrorRev.h"
 #include "program/gui/JEXErrorSPR.h"
 #include "program/gui/WizardContext.h"
+#include "program/run/UpdaterCall.h"
 
 namespace wizard {
 
 namespace {
 
 constexpr int32_t kComplete = 100;
-
-// The updater reports through a plain function on the worker's thread.
-thread_local WizardContext* progressContext = nullptr;
-
-void reportProgress(int32_t percent) {
-  if (progressContext != nullptr) progressContext->updateProgress.store(percent);
-}
 
 // The verification error dialog: give up, try again, or (shown at all) neither.
 int32_t afterVerificationError(WizardContext& context) {
@@ -32,8 +26,9 @@ int32_t afterVerificationError(WizardContext& context) {
 
 int32_t askAndDecide(const UpdateRequest& request, UpdateOutcome& outcome) {
   WizardContext& context = *request.context;
+  const std::function<void(int32_t)> progress = [&](int32_t percent) { context.updateProgress.store(percent); };
   const auto update = [&](bool skipSprCheck) {
-    outcome.updateResult = request.updater->update(request.options, request.index, reportProgress, skipSprCheck);
+    outcome.updateResult = jexrun::updateDevice(*request.updater, *request.options, request.index, progress, skipSprCheck);
     return outcome.updateResult;
   };
   switch (update(false)) {
@@ -61,12 +56,11 @@ int32_t askAndDecide(const UpdateRequest& request, UpdateOutcome& outcome) {
 }  // namespace
 
 int32_t updateWorker(const UpdateRequest& request, UpdateOutcome& outcome) {
-  progressContext = request.context;
   const int32_t exitCode = askAndDecide(request, outcome);
-  outcome.cause = request.updater->passThroughA(update_cause::kLastUpdateCauseQuery);
-  outcome.causeDetail = request.updater->passThroughB(update_cause::kLastUpdateCauseQuery);
-  reportProgress(kComplete);
-  progressContext = nullptr;
+  const jexrun::UpdateCause cause = jexrun::lastUpdateCause(*request.updater);
+  outcome.cause = cause.cause;
+  outcome.causeDetail = cause.detail;
+  request.context->updateProgress.store(kComplete);
   return exitCode;
 }
 

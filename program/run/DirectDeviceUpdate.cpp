@@ -1,25 +1,12 @@
 #include "program/run/DirectDeviceUpdate.h"
 
 #include "Common/ResultCodes.h"
-#include "Updater/IUpdater.h"
-#include "Updater/UpdateCause.h"
 #include "program/run/RunObserver.h"
+#include "program/run/UpdaterCall.h"
 
 namespace jexrun {
 
 namespace {
-
-// The updater reports progress through a plain function on the thread that runs the update;
-// each such thread forwards to the device it is updating.
-struct ProgressTarget {
-  RunObserver* observer = nullptr;
-  const PassDevice* device = nullptr;
-};
-thread_local ProgressTarget progressTarget;
-
-void forwardProgress(int32_t percent) {
-  if (progressTarget.observer != nullptr) progressTarget.observer->deviceProgress(*progressTarget.device, percent);
-}
 
 int32_t deviceResult(int32_t updateResult) {
   switch (updateResult) {
@@ -33,12 +20,12 @@ int32_t deviceResult(int32_t updateResult) {
 }  // namespace
 
 DeviceUpdateEnd DirectDeviceUpdate::run(const PassDevice& device) {
-  progressTarget = {&run_.observer, &device};
   DeviceUpdateEnd end;
-  end.updateResult = run_.updater.update(&run_.options, device.index, forwardProgress, false);
-  progressTarget = {};
-  end.cause = run_.updater.passThroughA(update_cause::kLastUpdateCauseQuery);
-  end.causeDetail = run_.updater.passThroughB(update_cause::kLastUpdateCauseQuery);
+  end.updateResult = updateDevice(run_.updater, run_.options, device.index,
+                                  [&](int32_t percent) { run_.observer.deviceProgress(device, percent); }, false);
+  const UpdateCause cause = lastUpdateCause(run_.updater);
+  end.cause = cause.cause;
+  end.causeDetail = cause.detail;
   end.result = deviceResult(end.updateResult);
   return end;
 }
