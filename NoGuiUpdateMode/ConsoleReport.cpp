@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Common/ResultCodes.h"
+#include "NoGuiUpdateMode/DeviceListing.h"
 #include "NoGuiUpdateMode/Table.h"
 #include "NoGuiUpdateMode/Verdicts.h"
 #include "Updater/IUpdater.h"
@@ -12,6 +13,19 @@
 
 namespace nogui {
 
+void ConsoleReport::runStarted(JEXOptions&, const ModeOptions&, const std::wstring&) {
+  console_.writeLine(L"Package firmware: " + versionText(packageVersion_));
+}
+
+void ConsoleReport::noDeviceFound(int32_t) { console_.writeLine(L"No compatible device was found."); }
+
+void ConsoleReport::devicesFound(JEXOptions& options, IUpdater& updater, bool listOnly) {
+  if (listOnly) listDevices(options, updater, console_, packageVersion_);
+}
+
+void ConsoleReport::runEnded(int32_t, bool afterUpdates) {
+  if (afterUpdates) printSummary();
+}
 
 void ConsoleReport::searchStarted(bool forEntries) {
   console_.writeLine(forEntries ? L"Looking for the devices named on the command line..." : L"Looking for compatible devices...");

@@ -10,13 +10,13 @@
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/FleetDisplay.h"
 #include "NoGuiUpdateMode/ProgressDisplay.h"
-#include "program/run/RunObserver.h"
+#include "NoGuiUpdateMode/RunReport.h"
 
 class StatusMessenger;
 
 namespace nogui {
 
-class ConsoleReport final : public jexrun::RunObserver {
+class ConsoleReport final : public RunReport {
  public:
   // `messenger`: null unless status lines were asked for ("-e 1"). `fleet`: null unless devices
   // are updated at once.
@@ -34,11 +34,13 @@ class ConsoleReport final : public jexrun::RunObserver {
   void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
 
-  // The devices that failed late are asked again after `waitMs`.
-  void lateCheckWaiting(size_t devices, uint32_t waitMs);
-
-  // The table of every device and entry of the run, and how each ended; nothing when there is none.
-  void printSummary();
+  void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model) override;
+  void noDeviceFound(int32_t result) override;
+  // Lists them (and their firmware against the package's) for "-l 1".
+  void devicesFound(JEXOptions& options, IUpdater& updater, bool listOnly) override;
+  void lateCheckWaiting(size_t devices, uint32_t waitMs) override;
+  // After updates: the summary table.
+  void runEnded(int32_t result, bool afterUpdates) override;
 
  private:
   struct Outcome {
@@ -51,6 +53,8 @@ class ConsoleReport final : public jexrun::RunObserver {
     int32_t order = -1;
   };
 
+  // The table of every device and entry of the run, and how each ended; nothing when there is none.
+  void printSummary();
   void announce(const jexrun::PassDevice& device, const std::wstring& version);
   std::wstring versions(const std::wstring& version) const;
 

@@ -44,7 +44,7 @@ void JsonReport::runStarted(JEXOptions& options, const ModeOptions& mode, const 
   emit(event("run-start").text("package", known(packageVersion_)).text("model", known(model)).object("options", settings));
 }
 
-void JsonReport::devicesFound(JEXOptions& options) {
+void JsonReport::devicesFound(JEXOptions& options, IUpdater&, bool) {
   for (int32_t i = 0; i < options.getDevListSize(); ++i) {
     JEXDevice device;
     if (options.getDeviceAt(static_cast<uint32_t>(i), device) != 0) continue;
@@ -57,7 +57,7 @@ void JsonReport::devicesFound(JEXOptions& options) {
   }
 }
 
-void JsonReport::runEnded(int32_t result) {
+void JsonReport::runEnded(int32_t result, bool) {
   const int exitCode = result == result::kSuccess ? exit_code::kSuccess : exit_code::forResult(result);
   JsonLine counts;
   counts.number("updated", counts_.updated)

@@ -9,30 +9,29 @@
 
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/JsonLine.h"
-#include "NoGuiUpdateMode/ModeOptions.h"
-#include "program/run/RunObserver.h"
+#include "NoGuiUpdateMode/RunReport.h"
 
 class JEXOptions;
 
 namespace nogui {
 
-class JsonReport final : public jexrun::RunObserver {
+class JsonReport final : public RunReport {
  public:
   static constexpr uint32_t kProgressIntervalMs = 1000;
 
   JsonReport(Console& console, std::wstring packageVersion) : console_(console), packageVersion_(std::move(packageVersion)) {}
 
   // "run-start": the package, its model and the run's options.
-  void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model);
+  void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model) override;
+  // "run-end" at once.
+  void noDeviceFound(int32_t result) override { runEnded(result, false); }
   // "device-found": each device of the options record's list, before any update.
-  void devicesFound(JEXOptions& options);
+  void devicesFound(JEXOptions& options, IUpdater& updater, bool listOnly) override;
   // "run-end": the run's result, the process's exit code and how many devices ended how.
-  void runEnded(int32_t result);
+  void runEnded(int32_t result, bool afterUpdates) override;
 
-  void searchStarted(bool) override {}
   void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
   void entryNotFound(const std::wstring& entry, int32_t code) override;
-  void statusLineWanted(const std::wstring&, int32_t) override {}
   void deviceSkipped(const jexrun::PassDevice& device) override;
   void deviceStarting(const jexrun::PassDevice& device) override;
   void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;

@@ -13,14 +13,14 @@
 #include "Common/ResultCodes.h"
 #include "Common/StandardOutput.h"
 #include "NoGuiUpdateMode/ConsoleReport.h"
-#include "NoGuiUpdateMode/DeviceListing.h"
+#include "NoGuiUpdateMode/FleetDisplay.h"
 #include "NoGuiUpdateMode/JsonReport.h"
 #include "NoGuiUpdateMode/RunSignals.h"
 #include "NoGuiUpdateMode/Verdicts.h"
-#include "platform/Text.h"
-#include "program/history/HistoryRecorder.h"
 #include "Updater/IUpdater.h"
+#include "platform/Text.h"
 #include "program/InstalledVersion.h"
+#include "program/history/HistoryRecorder.h"
 #include "program/run/DeviceSelection.h"
 #include "program/run/DirectDeviceUpdate.h"
 #include "program/run/LateReturns.h"
@@ -69,6 +69,51 @@ std::unique_ptr<jexhistory::HistoryRecorder> openHistory(const std::wstring& mod
   return std::make_unique<jexhistory::HistoryRecorder>(std::move(history), error, std::move(settings));
 }
 
+// The report that the run's settings ask for.
+std::unique_ptr<RunReport> chooseReport(const RunSettings& settings, Console& console, StatusMessenger* messenger,
+                                        const std::wstring& packageVersion, FleetDisplay& fleet) {
+  if (settings.mode.json) return std::make_unique<JsonReport>(console, packageVersion);
+  return std::make_unique<ConsoleReport>(console, messenger, packageVersion, settings.mode.parallel > 1 ? &fleet : nullptr);
+}
+
+// The pass over the devices of the options record, then the second look at those that may have
+// come back late; the installed version is recorded.
+void updateDevices(jexrun::UpdateRun& run, const RunSettings& settings, jexrun::SerialObserver& reports, RunReport& report,
+                   const std::wstring& packageVersion) {
+  jexrun::PassEnd passEnd;
+  if (settings.mode.parallel > 1) {
+    passEnd = jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
+  } else {
+    jexrun::DirectDeviceUpdate update(run);
+    passEnd = jexrun::runUpdatePass(run, update);
+  }
+  if (settings.mode.checkLateReturns) {
+    const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
+    if (!run.awaitingReturn.empty()) {
+      reports.inTurn([&] { report.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace)); });
+    }
+    jexrun::confirmLateReturns(run, passEnd, grace);
+  }
+  run.trace.logMessage(L"Store version in registry");
+  storeInstalledVersion(&run.options, packageVersion);
+}
+
+// What a second Ctrl-C has the run tell before the process ends: every running device's end on
+// every output, the run's end, the history written.
+void endAtOnce(jexrun::SerialObserver& reports, RunReport& report, jexhistory::HistoryRecorder* history,
+               StandardOutputQueue& output, RecordTrace& trace) {
+  jexrun::DeviceUpdateEnd interrupted;
+  interrupted.result = result::kLastDeviceFailed;
+  interrupted.updateResult = result::kUpdateFailed;
+  interrupted.interrupted = true;
+  reports.endAtOnce(interrupted, [&] {
+    trace.logMessage(L"Ended at once by a second interrupt");
+    report.runEnded(result::kLastDeviceFailed, false);
+    if (history != nullptr) history->finish();
+    output.flush();
+  });
+}
+
 }  // namespace
 
 int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& console, StatusMessenger* messenger,
@@ -76,86 +121,40 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   RecordTrace trace(logNonGuiMode, [] { return L"NoGuiUpdateMode::executeUpdateMode(): "; });
   // First, so that it ends last: everything below writes through it.
   StandardOutputQueue output;
-  const bool json = settings.mode.json;
   trace.logMessage(L"Beginning updates...");
   options.clearDeviceList();
   std::wstring packageVersion;
   updater.getPackageVersionString(&options, packageVersion);
 
-  const bool parallel = settings.mode.parallel > 1;
   const bool listOnly = options.getListFlag();
   const std::wstring model = packageModel(options);
   FleetDisplay fleet(console);
-  ConsoleReport consoleReport(console, messenger, packageVersion, parallel ? &fleet : nullptr);
-  JsonReport jsonReport(console, packageVersion);
-  jexrun::RunObserver& shown = json ? static_cast<jexrun::RunObserver&>(jsonReport) : consoleReport;
+  const std::unique_ptr<RunReport> report = chooseReport(settings, console, messenger, packageVersion, fleet);
   std::unique_ptr<jexhistory::HistoryRecorder> history;
-  if (!listOnly) history = openHistory(model, packageVersion, json, console);
-  jexrun::ObserverFanOut everyReport(history != nullptr ? std::vector<jexrun::RunObserver*>{&shown, history.get()}
-                                                        : std::vector<jexrun::RunObserver*>{&shown});
-  jexrun::SerialObserver report(everyReport);
-  RunSignals signals(console.isTerminal(), json, [&] {
-    jexrun::DeviceUpdateEnd interrupted;
-    interrupted.result = result::kLastDeviceFailed;
-    interrupted.updateResult = result::kUpdateFailed;
-    interrupted.interrupted = true;
-    report.endAtOnce(interrupted, [&] {
-      trace.logMessage(L"Ended at once by a second interrupt");
-      if (json) jsonReport.runEnded(result::kLastDeviceFailed);
-      if (history != nullptr) history->finish();
-      output.flush();
-    });
-  });
-  report.inTurn([&] {
-    if (json) {
-      jsonReport.runStarted(options, settings.mode, model);
-    } else {
-      console.writeLine(L"Package firmware: " + (packageVersion.empty() ? std::wstring(L"unknown") : packageVersion));
-    }
-  });
+  if (!listOnly) history = openHistory(model, packageVersion, settings.mode.json, console);
+  jexrun::ObserverFanOut everyReport(history != nullptr ? std::vector<jexrun::RunObserver*>{report.get(), history.get()}
+                                                        : std::vector<jexrun::RunObserver*>{report.get()});
+  // Every report, from any thread, one at a time.
+  jexrun::SerialObserver reports(everyReport);
+  RunSignals signals(console.isTerminal(), settings.mode.json,
+                     [&] { endAtOnce(reports, *report, history.get(), output, trace); });
+  reports.inTurn([&] { report->runStarted(options, settings.mode, model); });
 
-  jexrun::UpdateRun run{options, updater, report, trace};
+  jexrun::UpdateRun run{options, updater, reports, trace};
   run.stopRequested = interruptRequested;
   if (!options.getDeviceList().empty()) {
     jexrun::resolveCommandLineDevices(run);
   } else if (!jexrun::addAllCompatibleDevices(run)) {
     trace.logMessage(L"No compatible device found");
     const int32_t nothingFound = listOnly ? result::kSuccess : result::kNameNotFound;
-    report.inTurn([&] {
-      if (json) {
-        jsonReport.runEnded(nothingFound);
-      } else {
-        console.writeLine(L"No compatible device was found.");
-      }
-    });
+    reports.inTurn([&] { report->noDeviceFound(nothingFound); });
     return nothingFound;
   }
-  if (json) report.inTurn([&] { jsonReport.devicesFound(options); });
-
-  if (listOnly) {
-    if (!json) listDevices(options, updater, console, packageVersion);
-  } else {
-    jexrun::PassEnd passEnd;
-    if (parallel) {
-      passEnd = jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
-    } else {
-      jexrun::DirectDeviceUpdate update(run);
-      passEnd = jexrun::runUpdatePass(run, update);
-    }
-    if (settings.mode.checkLateReturns) {
-      const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
-      if (!run.awaitingReturn.empty() && !json) {
-        report.inTurn([&] { consoleReport.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace)); });
-      }
-      jexrun::confirmLateReturns(run, passEnd, grace);
-    }
-    trace.logMessage(L"Store version in registry");
-    storeInstalledVersion(&options, packageVersion);
-    if (!json) report.inTurn([&] { consoleReport.printSummary(); });
-  }
+  reports.inTurn([&] { report->devicesFound(options, updater, listOnly); });
+  if (!listOnly) updateDevices(run, settings, reports, *report, packageVersion);
   trace.logMessage(L"Updates completed!");
   options.clearDeviceList();
-  if (json) report.inTurn([&] { jsonReport.runEnded(run.finalResult()); });
+  reports.inTurn([&] { report->runEnded(run.finalResult(), !listOnly); });
   return run.finalResult();
 }
 

@@ -17,16 +17,8 @@ class WizardReport final : public jexrun::RunObserver {
   WizardReport(WizardContext& context, RecordTrace& trace, int32_t appMode, StatusMessenger* messenger)
       : context_(context), trace_(trace), appMode_(appMode), messenger_(messenger) {}
 
-  void searchStarted(bool) override {}
-  void entryUnfit(const std::wstring&, const JEXDevice&, int32_t) override {}
-  void entryNotFound(const std::wstring&, int32_t) override {}
   void statusLineWanted(const std::wstring& device, int32_t code) override;
-  void deviceSkipped(const jexrun::PassDevice&) override {}
-  void deviceStarting(const jexrun::PassDevice&) override {}
-  void deviceProgress(const jexrun::PassDevice&, int32_t) override {}
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
-  void deviceConfirmedLate(const jexrun::PassDevice&, const jexrun::DeviceUpdateEnd&) override {}
-  void passStopped(const std::vector<JEXDevice>&) override {}
 
  private:
   WizardContext& context_;

@@ -36,16 +36,9 @@ class HistoryRecorder final : public jexrun::RunObserver {
   // `history` may be null (it could not be opened; `openError` says why).
   HistoryRecorder(std::unique_ptr<UpdateHistory> history, const std::wstring& openError, RecorderSettings settings);
 
-  void searchStarted(bool) override {}
-  void entryUnfit(const std::wstring&, const JEXDevice&, int32_t) override {}
-  void entryNotFound(const std::wstring&, int32_t) override {}
-  void statusLineWanted(const std::wstring&, int32_t) override {}
-  void deviceSkipped(const jexrun::PassDevice&) override {}
   void deviceStarting(const jexrun::PassDevice& device) override;
-  void deviceProgress(const jexrun::PassDevice&, int32_t) override {}
   jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
   void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
-  void passStopped(const std::vector<JEXDevice>&) override {}
 
   ~HistoryRecorder() override;
 
