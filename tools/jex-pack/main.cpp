@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "JexVersion.h"
 #include "tools/jex-pack/Packing.h"
@@ -61,9 +62,17 @@ int main(int argc, char** argv) {
     *target = argv[i + 1];
   }
   if (packageDir.empty() || out.empty()) return usage(installed, "--package and -o are required");
-  if (runtime.empty()) runtime = (installed / "jex-runtime").string();
-  if (commonDir.empty()) commonDir = (installed / "common").string();
-  if (sfx.empty()) sfx = (installed / "sfx").string();
+  // A default that is not installed is named with the option that replaces it.
+  for (auto [path, option, name] : {std::tuple{&runtime, "--runtime", "jex-runtime"},
+                                    std::tuple{&commonDir, "--common", "common"}, std::tuple{&sfx, "--sfx", "sfx"}}) {
+    if (!path->empty()) continue;
+    *path = (installed / name).string();
+    std::error_code ec;
+    if (!fs::exists(*path, ec)) {
+      std::fprintf(stderr, "jex-pack: %s is not installed; give %s\n", path->c_str(), option);
+      return 1;
+    }
+  }
 
   pack::ProgramParts parts;
   parts.packageDir = packageDir;
