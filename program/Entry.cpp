@@ -19,6 +19,7 @@
 #include "program/IUpdateMode.h"
 #include "program/StagingSettings.h"
 #include "program/Usage.h"
+#include "program/Version.h"
 
 namespace {
 
@@ -104,6 +105,10 @@ bool runUpdateMode(JEXOptions& options, int& exitCode) {
 int runJex(int32_t argc, const wchar_t* const argv[]) {
   if (asksForUsage(argc, argv)) {
     printUsage();
+    return exit_code::kSuccess;
+  }
+  if (asksForVersion(argc, argv)) {
+    printVersion();
     return exit_code::kSuccess;
   }
   int exitCode = exit_code::kSuccess;

@@ -7,6 +7,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: jex [-m MODE] [-d DEVICE[,DEVICE...]] [-f 1|2] [-e 1|2] [-l 1|2] [-dialog N]\n"
+    "       jex -m 2 [-p N] [-o json] [-g SECONDS] ...\n"
     "Updates the firmware of the printers that the package carried by this program fits.\n"
     "\n"
     "  -m 1|2|3   1: the wizard (default); 2: no window, for scripts; 3: the wizard with the devices of -d\n"
@@ -17,6 +18,13 @@ const char kUsage[] =
     "  -l 1|2     with -m 2: 1 lists the compatible devices and updates none\n"
     "  -dialog N  show wizard dialog N only, as a preview\n"
     "  -h, --help, -?  this text\n"
+    "  --version  the program's version and the firmware package it carries\n"
+    "\n"
+    "App mode 2 also reads:\n"
+    "  -p N       update up to N devices at once (1 to 64, default 1)\n"
+    "  -o json    JSON lines on the standard output instead of the console text\n"
+    "  -g SECONDS a device that came back late is asked once more SECONDS after its update ended\n"
+    "             (0 to 86400; default 60 when -p is given)\n"
     "\n"
     "Exit codes: 0 success; 1 the dialog framework failed; 2 an address matched no device;\n"
     "  3 a device at an address does not fit; 4 the run could not start or the last device failed;\n"

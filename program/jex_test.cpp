@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "JexVersion.h"
 #include "program/testing/TestEnvironment.h"
 
 namespace {
@@ -148,11 +149,39 @@ TEST_F(JexTest, AskedForHelpPrintsTheUsageAndDoesNothingElse) {
     EXPECT_THAT(output, ::testing::StartsWith("Usage: jex [-m MODE]")) << option;
     EXPECT_THAT(output, ::testing::HasSubstr("\nExit codes: 0 success;")) << option;
     EXPECT_THAT(output, ::testing::HasSubstr("  ALLUSERSPROFILE  ")) << option;
+    for (const char* modeTwoOption : {"\n  -p N ", "\n  -o json ", "\n  -g SECONDS "}) {
+      EXPECT_THAT(output, ::testing::HasSubstr(modeTwoOption)) << option;
+    }
   }
   EXPECT_FALSE(fs::exists(env_.logFile()));
   EXPECT_TRUE(env_.tempEntries().empty());
   // Anywhere else it is an option like any other unknown one.
   EXPECT_EQ(env_.run(jex, {"-m", "2", "-h"}), 5);
+}
+
+TEST_F(JexTest, VersionNamesTheProgramAndItsFirmwarePackageAndDoesNothingElse) {
+  const fs::path package = env_.root() / "versioned-package";
+  const fs::path common = env_.root() / "versioned-common";
+  fs::create_directories(package);
+  fs::create_directories(common);
+  std::ofstream(package / "config.ini") << "[DeviceInfo]\nModelName=M612\nDriverModelName=Talvern Q300-R400 Series\n"
+                                           "[Versions]\nFirmwareVersion1=M612_V082511_00\nFirmwareVersion2=01.02\n";
+  const fs::path jex = env_.packProgram(package, common);
+  env_.enableLogging();
+  env_.setDword(L"Software\\Talvern", L"JexRetCode", 5);
+  std::string output;
+  EXPECT_EQ(env_.run(jex, {"--version", "-m", "2"}, {}, &output), 0);
+  EXPECT_EQ(output, "jex " + std::string(kJexVersion) +
+                        "\nFirmware package: M612_V082511_00|01.02 for Talvern Q300-R400 Series\n");
+  EXPECT_FALSE(fs::exists(env_.logFile()));
+  EXPECT_TRUE(env_.tempEntries().empty());
+
+  // The model's name without a driver model name; the runtime alone carries no package.
+  std::ofstream(package / "config.ini") << "[DeviceInfo]\nModelName=M612\n";
+  EXPECT_EQ(env_.run(env_.packProgram(package, common, "jex2"), {"--version"}, {}, &output), 0);
+  EXPECT_EQ(output, "jex " + std::string(kJexVersion) + "\nFirmware package: no version for M612\n");
+  EXPECT_EQ(env_.run(JEX_RUNTIME, {"--version"}, {}, &output), 0);
+  EXPECT_EQ(output, "jex " + std::string(kJexVersion) + "\nThis program carries no firmware package.\n");
 }
 
 TEST_F(JexTest, MissingFactoryInTheModeLibrary) {

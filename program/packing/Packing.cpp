@@ -145,6 +145,14 @@ bool packProgram(const ProgramParts& parts, const std::string& out, std::string&
     entries.push_back({id, name, 0, program.size(), sfxImage.size()});
     program += sfxImage;
   }
+  const fs::path config = fs::path(parts.packageDir) / "config.ini";
+  std::error_code ec;
+  if (fs::is_regular_file(config, ec)) {
+    std::string text;
+    if (!readFile(config.string(), text, error)) return false;
+    entries.push_back({kPackageConfigResourceId, "config.ini", 0, program.size(), text.size()});
+    program += text;
+  }
   program += platform::makeResourceIndex(program.size(), entries);
 
   const std::string temporary = out + ".tmp";

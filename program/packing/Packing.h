@@ -4,6 +4,8 @@
 // self-extractors are appended to a copy of the runtime with an index, as resources
 //   401 "package.exe"   the package directory (config.ini, Updater.so, firmware, ...)
 //   402 "common.exe"    the common directory (libraries shared by every package)
+//   403 "config.ini"    a copy of the package's config.ini, when it has one, so that
+//                       "jex --version" names the firmware without staging anything
 // See platform/ExecutableResources.h for the index.
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@ namespace pack {
 
 constexpr uint32_t kPackageResourceId = 401;
 constexpr uint32_t kCommonResourceId = 402;
+constexpr uint32_t kPackageConfigResourceId = 403;
 
 // The tar archive (zstd) of everything below `dir`, paths relative to it, in name order, each
 // file with its checksum recorded (sfx/SfxArchive.h). Only regular files and directories can

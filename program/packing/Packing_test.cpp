@@ -41,13 +41,15 @@ TEST_F(PackingTest, AppendsBothSelfExtractorsToTheRuntime) {
 
   auto program = platform::ExecutableResources::open(out.wstring());
   ASSERT_NE(program, nullptr);
-  ASSERT_EQ(program->entries().size(), 2u);
+  ASSERT_EQ(program->entries().size(), 3u);
   const platform::ResourceEntry* package = program->find(pack::kPackageResourceId);
   const platform::ResourceEntry* common = program->find(pack::kCommonResourceId);
-  ASSERT_TRUE(package && common);
+  const platform::ResourceEntry* config = program->find(pack::kPackageConfigResourceId);
+  ASSERT_TRUE(package && common && config);
   EXPECT_EQ(package->name, "package.exe");
   EXPECT_EQ(common->name, "common.exe");
   EXPECT_EQ(package->offset, std::string("RUNTIME-IMAGE").size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(program->data(*config)), config->size), "[Package]\n");
 
   // Each package is a self-extractor of its own: the stub, its archive and the archive's index.
   const uint8_t* data = program->data(*package);
@@ -56,6 +58,28 @@ TEST_F(PackingTest, AppendsBothSelfExtractorsToTheRuntime) {
   ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), inner[0].offset), "SFX-STUB");
   EXPECT_EQ(inner[0].checksum, sfx::checksum(data + inner[0].offset, inner[0].size));
+}
+
+TEST_F(PackingTest, APackageWithoutConfigurationCarriesNoCopyOfIt) {
+  fs::remove(dir_ / "package" / "config.ini");
+  const fs::path out = dir_ / "jex";
+  std::string error;
+  ASSERT_TRUE(pack::packProgram(parts("RUNTIME-IMAGE"), out.string(), error)) << error;
+  auto program = platform::ExecutableResources::open(out.wstring());
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->entries().size(), 2u);
+  EXPECT_EQ(program->find(pack::kPackageConfigResourceId), nullptr);
+}
+
+// An installed package directory may be reached through a link: its files are packed.
+TEST_F(PackingTest, PacksAPackageDirectoryReachedThroughALink) {
+  fs::create_directory_symlink(dir_ / "package", dir_ / "linked");
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(pack::makeArchive((dir_ / "linked").string(), archive, error)) << error;
+  std::string direct;
+  ASSERT_TRUE(pack::makeArchive((dir_ / "package").string(), direct, error)) << error;
+  EXPECT_EQ(archive, direct);
 }
 
 TEST_F(PackingTest, RefusesWhatItCannotPackFaithfully) {

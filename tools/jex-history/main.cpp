@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JexVersion.h"
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/JsonLine.h"
 #include "NoGuiUpdateMode/Table.h"
@@ -29,7 +30,7 @@ constexpr const char* kUsage =
     "                 or a time as listed (2026-05-04T13:07:09.250Z)\n"
     "  -o json        one JSON object per attempt and line\n"
     "  --db FILE      another database than \"$ALLUSERSPROFILE/JEXhistory.db\"\n"
-    "  -h, --help     this text\n"
+    "  -h, --help     this text; --version: the program's version\n"
     "Every option but --device is given at most once.\n"
     "Exit codes: 0 listed (also when nothing matched), 1 bad arguments, 2 the history cannot be read.\n";
 
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
     const std::wstring& option = args[i];
     if (option == L"-h" || option == L"--help") {
       std::fputs(kUsage, stdout);
+      return kListed;
+    }
+    if (option == L"--version") {
+      std::printf("jex-history %s\n", kJexVersion);
       return kListed;
     }
     if (option != L"--device" && option != L"--since" && option != L"--db" && option != L"-o") {

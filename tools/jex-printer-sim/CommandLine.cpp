@@ -63,6 +63,7 @@ const char* usage() {
          "      [--aio VER] [--panel VER] [--flash VER] [--spr C] [--flash-seconds S] [--restart-seconds S]\n"
          "      [--fault NAME]... [--state-file FILE]\n"
          "  jex-printer-sim mkfw --aio VER [--panel VER] [--flash VER] [--size BYTES] -o FILE\n"
+         "  jex-printer-sim --version | --help\n"
          "faults: busy silent never-restart drop-mid-file keep-old-version garbage-info no-id\n"
          "        late-restart:S stop-after:N no-reply:CMD wrong-reply:CMD\n"
          "        (CMD: info status id flash-scan prepare-a prepare-b reset, or the command in hexadecimal)\n";
@@ -71,6 +72,10 @@ const char* usage() {
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty() || args[0] == "--help" || args[0] == "-h") return line;
+  if (args.size() == 1 && args[0] == "--version") {
+    line.action = CommandLine::Action::Version;
+    return line;
+  }
   bool serve = args[0] == "serve";
   if (!serve && args[0] != "mkfw") {
     line.error = "unknown command " + args[0];

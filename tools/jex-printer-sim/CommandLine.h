@@ -4,6 +4,7 @@
 //       [--pid 0B36] [--aio VER] [--panel VER] [--flash VER] [--spr C] [--flash-seconds S]
 //       [--restart-seconds S] [--fault NAME]... [--state-file FILE]
 //   jex-printer-sim mkfw --aio VER [--panel VER] [--flash VER] [--size BYTES] -o FILE
+//   jex-printer-sim --version | --help
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ struct MakeFirmwareOptions {
 };
 
 struct CommandLine {
-  enum class Action { Serve, MakeFirmware, Help } action = Action::Help;
+  enum class Action { Serve, MakeFirmware, Help, Version } action = Action::Help;
   ServeOptions serve;
   MakeFirmwareOptions makeFirmware;
   std::string error;  // not empty: the command line is wrong, and this says why

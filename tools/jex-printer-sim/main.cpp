@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JexVersion.h"
 #include "tools/jex-printer-sim/CommandLine.h"
 #include "tools/jex-printer-sim/Server.h"
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case printersim::CommandLine::Action::Help:
       std::fputs(printersim::usage(), stdout);
+      return 0;
+    case printersim::CommandLine::Action::Version:
+      std::printf("jex-printer-sim %s\n", kJexVersion);
       return 0;
     case printersim::CommandLine::Action::MakeFirmware: {
       std::string error = printersim::writeFirmware(line.makeFirmware.output, line.makeFirmware.versions, line.makeFirmware.size);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JexVersion.h"
 #include "platform/Registry.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "       jex-reg list\n"
     "       jex-reg import FILE\n"
     "       jex-reg export [KEY] FILE\n"
+    "       jex-reg --version | --help\n"
     "KEY is written HKLM\\Software\\... (or HKEY_LOCAL_MACHINE\\...); NAME @ is the key's\n"
     "unnamed value. N is decimal or 0x hex, at most 4294967295.\n"
     "import merges a .reg file (UTF-8, or UTF-16LE as the registry editor writes it) into the\n"
@@ -227,6 +229,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
     std::fputs(kUsage, stdout);
+    return kExitDone;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("jex-reg %s\n", kJexVersion);
     return kExitDone;
   }
   return run(args);
