@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,56 @@ void tellConsole(const std::wstring& text) {
 }
 
 std::wstring systemText(int error) { return platform::systemMessage(error).value_or(L"error " + number(error)); }
+
+// The absolute temporary directory that staging works in, from TEMP; none (logged) when it is
+// unset, too long or cannot be made absolute.
+std::optional<std::wstring> stagingTemp(RecordTrace& trace) {
+  std::optional<std::wstring> temp = platform::getEnvironmentVariable(L"TEMP");
+  if (!temp) {
+    // The variable is unset or empty: the system's "not found".
+    trace.logMessage(L"Error retrieving environment variable: Err code=" + number(ENOENT));
+    return std::nullopt;
+  }
+  if (temp->size() >= kTempBufferChars) {
+    trace.logMessage(L"Error retrieving environment variable: Path buffer too small.");
+    return std::nullopt;
+  }
+  // The self-extractors run in their own directories and libraries load only by absolute path:
+  // a relative value would name other places there.
+  temp = platform::absolutePath(*temp);
+  if (!temp) {
+    trace.logMessage(L"Error retrieving environment variable: Err code=" +
+                     number(static_cast<uint32_t>(platform::lastError())));
+  }
+  return temp;
+}
+
+// Writes `size` bytes of the image's `data` to a new file at `path`, a piece at a time, each
+// piece's pages let go once written, so that staging never holds a whole package in memory.
+int32_t writeResourceFile(RecordTrace& trace, platform::ExecutableResources& image, const uint8_t* data, uint32_t size,
+                          const std::wstring& path) {
+  platform::OutputFile file;
+  if (file.create(path) != 0) {
+    trace.logMessage(L"Error: Unable to open resource output file: Path=" + path);
+    return result::kExtractorNotWritten;
+  }
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t piece = std::min(size - done, kWritePiece);
+    if (int error = file.write(data + done, piece); error != 0) {
+      trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
+                       number(static_cast<uint32_t>(error)));
+      return result::kExtractorNotWritten;
+    }
+    image.releasePages(data + done, piece);
+    done += piece;
+  }
+  if (int error = file.close(); error != 0) {
+    trace.logMessage(L"Error: Unable to close resource output file: Path=" + path + L", error=" +
+                     number(static_cast<uint32_t>(error)));
+    return result::kExtractorNotWritten;
+  }
+  return result::kSuccess;
+}
 
 std::unique_ptr<platform::ExecutableResources> openImage() {
   const std::wstring& path = stagingSettings().imagePath;
@@ -102,24 +153,8 @@ int32_t RsrcMgr::initialize(uint32_t commonSize, uint32_t packageSize) {
 
 int32_t RsrcMgr::createDirs() {
   RecordTrace trace(logJEXInit, [] { return L"RsrcMgr::createDirs: "; });
-  std::optional<std::wstring> temp = platform::getEnvironmentVariable(L"TEMP");
-  if (!temp) {
-    // The variable is unset or empty: the system's "not found".
-    trace.logMessage(L"Error retrieving environment variable: Err code=" + number(ENOENT));
-    return result::kStagingDirectoryFailed;
-  }
-  if (temp->size() >= kTempBufferChars) {
-    trace.logMessage(L"Error retrieving environment variable: Path buffer too small.");
-    return result::kStagingDirectoryFailed;
-  }
-  // The self-extractors run in their own directories and libraries load only by absolute path:
-  // a relative value would name other places there.
-  temp = platform::absolutePath(*temp);
-  if (!temp) {
-    trace.logMessage(L"Error retrieving environment variable: Err code=" +
-                     number(static_cast<uint32_t>(platform::lastError())));
-    return result::kStagingDirectoryFailed;
-  }
+  const std::optional<std::wstring> temp = stagingTemp(trace);
+  if (!temp) return result::kStagingDirectoryFailed;
   purgeStaleDirs(*temp);
 
   // A directory that was not created here is not ours: the name is easy to foresee, and anyone
@@ -192,28 +227,8 @@ int32_t RsrcMgr::extractSfxFromRsrc(std::wstring name, std::wstring dir, uint32_
     return result::kResourceUnavailable;
   }
 
-  const std::wstring path = withSeparator(dir) + name;
-  platform::OutputFile file;
-  if (file.create(path) != 0) {
-    trace.logMessage(L"Error: Unable to open resource output file: Path=" + path);
-    return result::kExtractorNotWritten;
-  }
-  // Written a piece at a time, each piece's pages let go once written, so that staging never
-  // holds a whole package in memory.
-  for (uint32_t done = 0; done < size;) {
-    const uint32_t piece = std::min(size - done, kWritePiece);
-    if (int error = file.write(data + done, piece); error != 0) {
-      trace.logMessage(L"Error: Unable to write resource output file: Path=" + path + L", error=" +
-                       number(static_cast<uint32_t>(error)));
-      return result::kExtractorNotWritten;
-    }
-    image->releasePages(data + done, piece);
-    done += piece;
-  }
-  if (int error = file.close(); error != 0) {
-    trace.logMessage(L"Error: Unable to close resource output file: Path=" + path + L", error=" +
-                     number(static_cast<uint32_t>(error)));
-    return result::kExtractorNotWritten;
+  if (const int32_t written = writeResourceFile(trace, *image, data, size, withSeparator(dir) + name); written != 0) {
+    return written;
   }
   trace.logMessage(L"SFX written to file successfully!");
   return result::kSuccess;
