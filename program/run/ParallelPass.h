@@ -6,6 +6,10 @@
 // the sequential pass, and the turns are counted afterwards in list order, so the run's result
 // is the one the sequential pass would give. The observer hears the workers' reports one at a
 // time, never two at once. A stop request lets the running devices finish and starts no other.
+//
+// The workers share the one options record without a lock: during the pass its list of devices
+// neither grows nor shrinks, every worker reads the record's settings and paths only, and writes
+// nothing but the status of the device it updates, an object of that device's own.
 #include <cstdint>
 #include <functional>
 #include <memory>
