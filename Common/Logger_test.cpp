@@ -29,7 +29,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 #include "platform/Thread.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "testing/PrivateMachine.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <algorithm>
 
 #include "NoGuiUpdateMode/ProgressDisplay.h"
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 
 namespace {
 
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class ConsoleOutput : public nogui_testing::RunFixture {
+class ConsoleOutput : public nogui_testing::NonInteractiveRunFixture {
  protected:
   // One device whose update reports 5 % every 400 ms up to 95 %, then ends with `result`.
   void slowDevice(const std::wstring& name, int32_t result) {
@@ -64,7 +64,7 @@ TEST_F(ConsoleOutput, OnATerminalTheBarIsRedrawnInPlaceAtMostOnceASecond) {
 }
 
 TEST_F(ConsoleOutput, AShorterDrawingBlanksWhatALongerOneLeft) {
-  gui_testing::StdoutCapture capture;
+  jex_testing::StdoutCapture capture;
   nogui::Console console(true);
   console.drawInPlace(L"long text");
   console.drawInPlace(L"short");

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using nogui_testing::addressedDevice;
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class DeviceListing : public nogui_testing::RunFixture {};
+class DeviceListing : public nogui_testing::NonInteractiveRunFixture {};
 
 TEST_F(DeviceListing, ListsEveryCompatibleDeviceAndUpdatesNothing) {
   updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),

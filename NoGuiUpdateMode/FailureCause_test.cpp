@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "NoGuiUpdateMode/testing/JsonLines.h"
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 #include "Updater/UpdateCause.h"
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class FailureCause : public nogui_testing::RunFixture {};
+class FailureCause : public nogui_testing::NonInteractiveRunFixture {};
 
 TEST_F(FailureCause, IsToldWhereverTheOutcomeIs) {
   const struct {

@@ -4,14 +4,14 @@
 
 #include <sstream>
 
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 
 namespace {
 
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class FleetConsole : public nogui_testing::RunFixture {
+class FleetConsole : public nogui_testing::NonInteractiveRunFixture {
  protected:
   void threeDevices() {
     updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),

@@ -6,14 +6,14 @@
 
 #include "NoGuiUpdateMode/JsonLine.h"
 #include "NoGuiUpdateMode/testing/JsonLines.h"
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 
 namespace {
 
 using nogui_testing::eventsOf;
 using nogui_testing::listedDevice;
 
-class JsonOutput : public nogui_testing::RunFixture {
+class JsonOutput : public nogui_testing::NonInteractiveRunFixture {
  protected:
   nogui::RunSettings json(int32_t workers = 1) {
     nogui::RunSettings settings = parallel(workers);

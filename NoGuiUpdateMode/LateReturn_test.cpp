@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NoGuiUpdateMode/testing/JsonLines.h"
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 #include "Updater/UpdateCause.h"
 #include "program/history/UpdateHistory.h"
 
@@ -12,7 +12,7 @@ namespace {
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class LateReturn : public nogui_testing::RunFixture {
+class LateReturn : public nogui_testing::NonInteractiveRunFixture {
  protected:
   // PRN2 fails as not back in time; whether it reports the package's version when asked again
   // is `comesBack`.

@@ -11,7 +11,7 @@
 #include "Common/JEXOptions.h"
 #include "Common/testing/LogCapture.h"
 #include "platform/DynamicLibrary.h"
-#include "program/gui/testing/StdoutCapture.h"
+#include "Common/testing/StdoutCapture.h"
 #include "program/testing/TestEnvironment.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST(NoGuiUpdateModeInitialize, WithoutAnUpdaterLibraryFailsWith7AndSaysWhy) {
     JEXOptions options;
     ASSERT_EQ(options.createDirs(), 0);
     LogCapture log;
-    gui_testing::StdoutCapture output;
+    jex_testing::StdoutCapture output;
     NoGuiUpdateMode mode;
     EXPECT_EQ(mode.initialize(&options), 7);
     EXPECT_EQ(mode.getUpdater(), nullptr);
@@ -44,7 +44,7 @@ TEST(NoGuiUpdateModeInitialize, FactoryWithoutObjectFailsWith7) {
     fs::copy_file(TEST_UPDATER_LIBRARY, fs::path(options.getPackagePath()) / "Updater.so");
     setenv("JEX_TEST_UPDATER", "null", 1);
     LogCapture log;
-    gui_testing::StdoutCapture output;
+    jex_testing::StdoutCapture output;
     NoGuiUpdateMode mode;
     EXPECT_EQ(mode.initialize(&options), 7);
     EXPECT_TRUE(log.contains("NoGuiUpdateMode::initialize(): Unable to make an Updater!"));
@@ -85,7 +85,7 @@ TEST(NoGuiUpdateModeLibrary, ExportsAFactoryThatMakesAMode) {
     ASSERT_NE(factory, nullptr);
     IUpdateMode* mode = factory();
     ASSERT_NE(mode, nullptr);
-    gui_testing::StdoutCapture output;
+    jex_testing::StdoutCapture output;
     // No updater in the package directory: the library's own loader refuses, as the program's does.
     EXPECT_EQ(mode->initialize(&options), 7);
     EXPECT_EQ(mode->getUpdater(), nullptr);

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 #include "Updater/UpdateCause.h"
 #include "program/history/UpdateHistory.h"
 
@@ -14,7 +14,7 @@ namespace {
 using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 
-class RunHistory : public nogui_testing::RunFixture {
+class RunHistory : public nogui_testing::NonInteractiveRunFixture {
  protected:
   void fleet() {
     updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),

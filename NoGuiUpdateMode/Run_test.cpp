@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "NoGuiUpdateMode/RunSignals.h"
-#include "NoGuiUpdateMode/testing/RunFixture.h"
+#include "NoGuiUpdateMode/testing/NonInteractiveRunFixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using nogui_testing::listedDevice;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class NonInteractiveRun : public nogui_testing::RunFixture {
+class NonInteractiveRun : public nogui_testing::NonInteractiveRunFixture {
  protected:
   // The run keeps Ctrl-C ignored when it started that way (a background job); these tests need
   // it at its default handling, as from a terminal.

@@ -4,8 +4,8 @@
 #include "Updater/DeviceIdentifiers.h"
 #include "Updater/DeviceText.h"
 #include "Updater/InformationReply.h"
-#include "Updater/fake/FakeComTarget.h"
-#include "Updater/fake/UpdaterTestSupport.h"
+#include "Updater/testing/FakeComTarget.h"
+#include "Updater/testing/UpdaterTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Updater/ISDUpdater.h"
-#include "Updater/fake/UpdaterTestSupport.h"
+#include "Updater/testing/UpdaterTestSupport.h"
 
 namespace {
 

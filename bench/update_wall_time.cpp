@@ -11,8 +11,8 @@
 
 #include "Updater/DeviceCommands.h"
 #include "Updater/ISDUpdater.h"
-#include "Updater/fake/FakeComTarget.h"
-#include "Updater/fake/UpdaterTestSupport.h"
+#include "Updater/testing/FakeComTarget.h"
+#include "Updater/testing/UpdaterTestSupport.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SystemError.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/Text.h"
 #include "testing/TempDirectory.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "testing/TempDirectory.h"
 #include "ui/Gui.h"
 #include "ui/HeadlessBackend.h"

@@ -18,7 +18,7 @@
 #include "program/gui/JEXDialog.h"
 #include "program/status/StatusMessenger.h"
 #include "program/gui/WorkerThread.h"
-#include "program/gui/testing/StdoutCapture.h"
+#include "Common/testing/StdoutCapture.h"
 #include "program/gui/testing/WizardFixture.h"
 #include "ui/ListView.h"
 
@@ -331,7 +331,7 @@ TEST_P(WizardEntriesTest, GiveTheirResultAndStatusLine) {
   click(tpl::kEula, kContinue);
   std::string out;
   {
-    gui_testing::StdoutCapture capture;
+    jex_testing::StdoutCapture capture;
     EXPECT_EQ(run({L"-m", L"3", L"-e", L"1", L"-d", c.entries}), c.result);
     out = capture.text();
   }

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "program/history/HistoryRecorder.h"
 #include "program/testing/TestEnvironment.h"
 

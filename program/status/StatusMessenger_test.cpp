@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "program/gui/testing/StdoutCapture.h"
+#include "Common/testing/StdoutCapture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(StatusMessenger, WritesOneFlushedLinePerStatus) {
   };
   StatusMessenger messenger;
   for (const StatusCase& c : cases) {
-    gui_testing::StdoutCapture capture;
+    jex_testing::StdoutCapture capture;
     std::wstring out = L"previous";
     messenger.displayStatus(c.device, c.failure, c.code, &out);
     // Flushed by displayStatus itself: read straight from the descriptor.
@@ -44,7 +44,7 @@ TEST(StatusMessenger, WritesOneFlushedLinePerStatus) {
 
 TEST(StatusMessenger, NullOutWritesOnlyTheLine) {
   StatusMessenger messenger;
-  gui_testing::StdoutCapture capture;
+  jex_testing::StdoutCapture capture;
   messenger.displayStatus(L"A", 1, 7, nullptr);
   messenger.displayStatus(L"B", 0, 0, nullptr);
   EXPECT_EQ(capture.text(), "Device: A, Result: Failure, ErrorCode: DeviceAlreadyUpToDate\nDevice: B, Result: Success\n");

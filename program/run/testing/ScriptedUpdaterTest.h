@@ -10,7 +10,7 @@
 
 #include "Common/JEXOptions.h"
 #include "platform/Registry.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "program/run/testing/FakeUpdater.h"
 #include "program/testing/TestEnvironment.h"
 

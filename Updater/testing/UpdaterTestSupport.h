@@ -10,7 +10,7 @@
 #include "Common/JEXOptions.h"
 #include "Common/Logger.h"
 #include "Updater/DeviceText.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "testing/PrivateMachine.h"
 
 // An options record whose staging paths lie under `root` (its Package/ and Common/ made there),

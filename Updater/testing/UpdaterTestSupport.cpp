@@ -1,4 +1,4 @@
-#include "Updater/fake/UpdaterTestSupport.h"
+#include "Updater/testing/UpdaterTestSupport.h"
 
 #include <algorithm>
 #include <iterator>

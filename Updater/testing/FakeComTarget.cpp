@@ -1,4 +1,4 @@
-#include "Updater/fake/FakeComTarget.h"
+#include "Updater/testing/FakeComTarget.h"
 
 #include <algorithm>
 #include <fstream>

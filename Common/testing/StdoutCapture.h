@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace gui_testing {
+namespace jex_testing {
 
 class StdoutCapture {
  public:
@@ -52,4 +52,4 @@ class StdoutCapture {
   int file_ = -1;
 };
 
-}  // namespace gui_testing
+}  // namespace jex_testing

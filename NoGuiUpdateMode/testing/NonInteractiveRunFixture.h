@@ -9,7 +9,7 @@
 #include "NoGuiUpdateMode/Console.h"
 #include "NoGuiUpdateMode/Run.h"
 #include "program/status/StatusMessenger.h"
-#include "program/gui/testing/StdoutCapture.h"
+#include "Common/testing/StdoutCapture.h"
 #include "program/run/testing/ScriptedUpdaterTest.h"
 
 namespace nogui_testing {
@@ -24,7 +24,7 @@ struct RunOutput {
   std::string text;
 };
 
-class RunFixture : public run_testing::ScriptedUpdaterTest {
+class NonInteractiveRunFixture : public run_testing::ScriptedUpdaterTest {
  protected:
   // Settings for N devices at once; the further workers get copies of the scripted updater.
   nogui::RunSettings parallel(int32_t workers) {
@@ -36,7 +36,7 @@ class RunFixture : public run_testing::ScriptedUpdaterTest {
   }
 
   RunOutput run(bool terminal = false, const nogui::RunSettings& settings = {}) {
-    gui_testing::StdoutCapture capture;
+    jex_testing::StdoutCapture capture;
     nogui::Console console(terminal);
     std::unique_ptr<StatusMessenger> messenger;
     if (options.getErrors()) messenger = std::make_unique<StatusMessenger>();
