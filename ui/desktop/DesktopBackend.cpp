@@ -48,7 +48,7 @@ DesktopBackend::DesktopBackend(platform::Clock& clock) : clock_(clock), fonts_(m
   // Other threads wake the loop through Fl::awake, which needs FLTK's lock taken once here.
   Fl::lock();
   shareFontDirectories();
-  registerFieldBox();
+  registerFieldBoxes();
   // WM_CLASS: the program's name, not the toolkit's.
   Fl_Window::default_xclass(program_invocation_short_name);
   Fl::add_handler(dialogKeys);

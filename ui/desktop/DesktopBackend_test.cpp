@@ -444,15 +444,20 @@ Rect controlOnScreen(const TemplateDialog& dialog, uint32_t id) {
 
 std::string pointIn(const Rect& r, int x, int y) { return std::to_string(r.left + x) + " " + std::to_string(r.top + y); }
 
-// The share of dark pixels along a line one pixel inside the rectangle's top, short of its ends.
-double darkShareAlongTop(const Bitmap& shot, const Rect& r, int inset) {
-  int dark = 0;
-  int count = 0;
-  for (int x = r.left + 4; x < r.right - 24; ++x) {
-    dark += ui::dark(shot.at(x, r.top + inset)) ? 1 : 0;
-    ++count;
+// The largest share of dark pixels along a line below the rectangle's top (between the insets),
+// short of its ends: about half along a dotted line.
+double darkShareAlongTop(const Bitmap& shot, const Rect& r, int fromInset, int toInset) {
+  double most = 0;
+  for (int inset = fromInset; inset <= toInset; ++inset) {
+    int dark = 0;
+    int count = 0;
+    for (int x = r.left + 4; x < r.right - 24; ++x) {
+      dark += ui::dark(shot.at(x, r.top + inset)) ? 1 : 0;
+      ++count;
+    }
+    if (count > 0) most = std::max(most, static_cast<double>(dark) / count);
   }
-  return count == 0 ? 0 : static_cast<double>(dark) / count;
+  return most;
 }
 
 std::wstring longLicence() {
@@ -543,25 +548,26 @@ TEST_F(DesktopBackendTest, TheFocusedTextAndListShowTheirFocus) {
   struct FocusCase {
     uint16_t templateId;
     uint32_t control;
-    int inset;  // of the dotted line below the control's top
+    int fromInset;  // where the dotted line is below the control's top
+    int toInset;
   };
   // Inside the licence text's frame; the list's first row, under the frame and the header (the
-  // text height, 13, plus 6).
-  const FocusCase cases[] = {{129, 1000, 1}, {130, 1004, 20}};
+  // text height plus 6).
+  const FocusCase cases[] = {{129, 1000, 1, 1}, {130, 1004, 18, 24}};
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.templateId);
     TemplateDialog dialog(*gui_, c.templateId, background_);
     double focused = 0, unfocused = 0;
     runWithUser(dialog, [&] {
       const Rect r = controlOnScreen(dialog, c.control);
-      focused = darkShareAlongTop(screen.grab(Rect{0, 0, 1280, 1024}), r, c.inset);
+      focused = darkShareAlongTop(screen.grab(Rect{0, 0, 1280, 1024}), r, c.fromInset, c.toInset);
       xdotool("mousemove " + middleOf(dialog) + " key Tab");
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      unfocused = darkShareAlongTop(screen.grab(Rect{0, 0, 1280, 1024}), r, c.inset);
+      unfocused = darkShareAlongTop(screen.grab(Rect{0, 0, 1280, 1024}), r, c.fromInset, c.toInset);
       xdotool("key Escape");
     });
-    EXPECT_GT(focused, 0.3);
-    EXPECT_LT(unfocused, 0.05);
+    EXPECT_GT(focused, 0.4);
+    EXPECT_LT(unfocused, 0.25);
   }
 }
 

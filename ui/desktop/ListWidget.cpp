@@ -24,8 +24,9 @@ constexpr int kWheelRows = 3;
 ListWidget::ListWidget(ListView& list, FltkFonts& fonts)
     : Fl_Table(list.rect().left, list.rect().top, list.rect().width(), list.rect().height()), list_(&list), fonts_(fonts) {
   end();
-  box(kFieldBox);
-  table_box(FL_NO_BOX);
+  // The table draws its box last, over its scroll bars: a frame only, the inside filled below.
+  box(kFieldFrame);
+  table_box(FL_FLAT_BOX);
   row_header(0);
   col_resize(0);
   row_resize(0);
@@ -39,6 +40,7 @@ ListWidget::ListWidget(ListView& list, FltkFonts& fonts)
 void ListWidget::contentChanged() {
   if (list_ == nullptr) return;
   color(flColor(controlBackground(*list_, kWhite)));
+  table->color(color());
   useControlFont(*list_, fonts_);
   const auto& columns = list_->columns();
   col_header(columns.empty() ? 0 : 1);

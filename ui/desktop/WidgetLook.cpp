@@ -9,11 +9,15 @@ namespace ui::desktop {
 
 namespace {
 
+void drawFieldFrame(int x, int y, int w, int h, Fl_Color) {
+  setColor(kBorder);
+  fl_rect(x, y, w, h);
+}
+
 void drawFieldBox(int x, int y, int w, int h, Fl_Color inside) {
   fl_color(inside);
   fl_rectf(x + 1, y + 1, w - 2, h - 2);
-  setColor(kBorder);
-  fl_rect(x, y, w, h);
+  drawFieldFrame(x, y, w, h, inside);
 }
 
 }  // namespace
@@ -22,7 +26,10 @@ void setColor(Color color) { fl_color(color.red, color.green, color.blue); }
 
 Fl_Color flColor(Color color) { return fl_rgb_color(color.red, color.green, color.blue); }
 
-void registerFieldBox() { Fl::set_boxtype(kFieldBox, drawFieldBox, 1, 1, 2, 2); }
+void registerFieldBoxes() {
+  Fl::set_boxtype(kFieldBox, drawFieldBox, 1, 1, 2, 2);
+  Fl::set_boxtype(kFieldFrame, drawFieldFrame, 1, 1, 2, 2);
+}
 
 FltkFont useControlFont(const Control& control, FltkFonts& fonts) {
   LogicalFont font;

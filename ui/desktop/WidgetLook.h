@@ -23,10 +23,11 @@ constexpr int kTextMargin = 3;
 
 void setColor(Color color);
 Fl_Color flColor(Color color);
-// The frame of an input field: a line of kBorder, the widget's colour inside. Registered with
-// FLTK once, by the backend.
+// The frame of an input field: a line of kBorder, the widget's colour inside; and the line alone,
+// for widgets that draw their box over their children. Registered with FLTK once, by the backend.
 constexpr Fl_Boxtype kFieldBox = FL_FREE_BOXTYPE;
-void registerFieldBox();
+constexpr Fl_Boxtype kFieldFrame = static_cast<Fl_Boxtype>(FL_FREE_BOXTYPE + 1);
+void registerFieldBoxes();
 
 // Makes the control's font current (its own, else its window's, else 8-point Tahoma).
 FltkFont useControlFont(const Control& control, FltkFonts& fonts);
