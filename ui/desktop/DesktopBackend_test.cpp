@@ -725,7 +725,8 @@ TEST_F(UnderAWindowManager, ADialogOpenedOverAnotherIsItsModalTransient) {
 }
 
 // Each step is a new window: it shows where the user moved the previous one, minimised when that
-// one was; its class names the program, and its fixed size offers no maximising.
+// one was (until the user restores it); its class names the program, and its fixed size offers
+// no maximising.
 TEST_F(UnderAWindowManager, StepsShowWhereThePreviousStepStood) {
   testing::WindowManager manager;
   ASSERT_TRUE(manager.running()) << "openbox could not be started";
@@ -738,10 +739,13 @@ TEST_F(UnderAWindowManager, StepsShowWhereThePreviousStepStood) {
   second.title = L"Second";
   TemplateDialog third(*gui_, 133, background_);
   third.title = L"Third";
+  TemplateDialog fourth(*gui_, 134, background_);
+  fourth.title = L"Fourth";
   Rect moved, secondAt;
   std::vector<std::string> windowClass, actions;
   bool secondMinimized = false;
   bool thirdViewable = true;
+  bool fourthRestored = false;
   std::thread user([&] {
     const unsigned long one = clientTitled(screen, "First");
     if (one == 0 || !waitFor([&] { return first.painted.load(); })) return;
@@ -762,10 +766,17 @@ TEST_F(UnderAWindowManager, StepsShowWhereThePreviousStepStood) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     thirdViewable = screen.viewable(three);
     screen.sendClose(three);
+    // Restored by the user, the step paints and the wizard is no longer minimised.
+    const unsigned long four = clientTitled(screen, "Fourth");
+    if (four == 0) return;
+    xdotool("windowactivate " + std::to_string(four) + " 2>/dev/null");
+    fourthRestored = waitFor([&] { return fourth.painted.load(); });
+    screen.sendClose(four);
   });
   EXPECT_EQ(first.doModal(), kResultClosed);
   EXPECT_EQ(second.doModal(), kResultClosed);
   EXPECT_EQ(third.doModal(), kResultClosed);
+  EXPECT_EQ(fourth.doModal(), kResultClosed);
   user.join();
   EXPECT_NE(moved, Rect{});
   EXPECT_EQ(secondAt, moved);
@@ -775,6 +786,7 @@ TEST_F(UnderAWindowManager, StepsShowWhereThePreviousStepStood) {
   EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
   EXPECT_TRUE(secondMinimized);
   EXPECT_FALSE(thirdViewable) << "the next step of a minimised wizard popped up";
+  EXPECT_TRUE(fourthRestored);
 }
 
 TEST(DesktopBackendLoader, NamesTheMissingModuleOrDisplay) {

@@ -120,6 +120,8 @@ void DesktopWindow::applyVisibility() {
     if (owned_) set_modal();
     if (window_->minimized()) {
       iconize();
+      // Never mapped, as after the user minimised it: FLTK then tells of the restoring map.
+      clear_visible();
     } else {
       show();
     }
