@@ -4,6 +4,7 @@
 #include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Text.h"
