@@ -12,6 +12,9 @@ namespace {
 
 FT_Library asLibrary(void* library) { return static_cast<FT_Library>(library); }
 
+// A bold stem is at least this much wider than the regular one (commonly 1.3 to 1.6 times).
+constexpr double kHeavierStem = 1.15;
+
 int roundedScale(long fontUnits, int pixelsPerEm, int unitsPerEm) {
   return static_cast<int>(std::lround(static_cast<double>(fontUnits) * pixelsPerEm / unitsPerEm));
 }
@@ -97,6 +100,22 @@ bool FreeTypeFontMetrics::measure(const LogicalFont& font, std::wstring_view tex
   }
   out.width = width;
   return true;
+}
+
+double FreeTypeFontMetrics::stemShare(const LogicalFont& font) {
+  Face* face = faceFor(font);
+  if (face == nullptr) return 0;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (FT_Load_Char(face->face, 'l', FT_LOAD_NO_SCALE) != 0) return 0;
+  return static_cast<double>(face->face->glyph->metrics.width) / face->face->units_per_EM;
+}
+
+bool FreeTypeFontMetrics::hasHeavierStrokes(const LogicalFont& font) {
+  LogicalFont regular = font;
+  regular.weight = kFontWeightNormal;
+  const double stem = stemShare(font);
+  const double regularStem = stemShare(regular);
+  return stem == 0 || regularStem == 0 || stem >= regularStem * kHeavierStem;
 }
 
 }  // namespace ui

@@ -23,10 +23,15 @@ class FreeTypeFontMetrics final : public FontMetrics {
   bool measure(const LogicalFont& font, std::wstring_view text, TextMeasure& out) override;
   // The file a font resolves to, for reports and for backends that must draw with the same file.
   bool fontFile(const LogicalFont& font, FontFile& out);
+  // Whether the font's file draws strokes heavier than the regular weight of its face: a bold
+  // file may carry bold metrics over regular outlines, and then the drawing has to embolden.
+  bool hasHeavierStrokes(const LogicalFont& font);
 
  private:
   struct Face;
   Face* faceFor(const LogicalFont& font);
+  // The width of the stem of "l" as a share of the em, 0 when the face has none.
+  double stemShare(const LogicalFont& font);
 
   std::mutex lock_;
   void* library_ = nullptr;

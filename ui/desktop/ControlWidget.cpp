@@ -8,31 +8,19 @@
 
 #include "platform/Text.h"
 #include "ui/AnimationControl.h"
-#include "ui/IpAddressControl.h"
-#include "ui/ListView.h"
 #include "ui/ProgressBar.h"
 #include "ui/Window.h"
 #include "ui/desktop/TextLines.h"
+#include "ui/desktop/WidgetLook.h"
 
 namespace ui::desktop {
 
 namespace {
 
-constexpr Color kFace{240, 240, 240};
-constexpr Color kText{0, 0, 0};
-constexpr Color kDisabledText{160, 160, 160};
-constexpr Color kBorder{122, 122, 122};
-constexpr Color kButtonFace{225, 225, 225};
-constexpr Color kSelection{0, 120, 215};
-constexpr Color kInactiveSelection{217, 217, 217};
 constexpr Color kProgress{6, 176, 37};
 constexpr uint32_t kStaticAlignMask = 0x3;    // SS_LEFT, SS_CENTER, SS_RIGHT
 constexpr uint32_t kStaticNoPrefix = 0x80;    // SS_NOPREFIX
-constexpr uint32_t kEditMultiLine = 0x0004;   // ES_MULTILINE
 constexpr uint32_t kAnimationCentre = 0x0001; // ACS_CENTER
-constexpr int kTextMargin = 3;
-
-void setColor(Color c) { fl_color(c.red, c.green, c.blue); }
 
 void frameRect(int x, int y, int w, int h, Color c) {
   setColor(c);
@@ -44,9 +32,6 @@ double seconds(std::chrono::microseconds interval) { return std::chrono::duratio
 
 int measure(const std::string& text) { return static_cast<int>(fl_width(text.c_str())); }
 
-// One line at the top of a box, with the font's ascent below its top.
-void drawLine(const std::string& line, int x, int top) { fl_draw(line.c_str(), x, top + fl_height() - fl_descent()); }
-
 }  // namespace
 
 ControlWidget::ControlWidget(Control& control, FltkFonts& fonts)
@@ -54,8 +39,6 @@ ControlWidget::ControlWidget(Control& control, FltkFonts& fonts)
       control_(&control),
       fonts_(fonts) {
   clear_visible_focus();
-  sync();
-  contentChanged();
 }
 
 ControlWidget::~ControlWidget() { stopAnimation(); }
@@ -65,33 +48,8 @@ void ControlWidget::detach() {
   control_ = nullptr;
 }
 
-void ControlWidget::sync() {
-  if (control_ == nullptr) return;
-  const Rect& r = control_->rect();
-  resize(r.left, r.top, r.width(), r.height());
-  if (control_->visible()) {
-    show();
-  } else {
-    hide();
-  }
-}
-
 void ControlWidget::contentChanged() {
   if (control_ == nullptr) return;
-  // By kind: the control objects were made outside this module.
-  if (control_->kind() == ControlKind::IpAddress && !typing_) {
-    const auto* address = static_cast<const IpAddressControl*>(control_);
-    typedAddress_.clear();
-    const auto& fields = address->fields();
-    int last = -1;
-    for (int i = 0; i < 4; ++i) {
-      if (fields[i] != IpAddressControl::kBlank) last = i;
-    }
-    for (int i = 0; i <= last; ++i) {
-      if (i > 0) typedAddress_ += L'.';
-      if (fields[i] != IpAddressControl::kBlank) typedAddress_ += std::to_wstring(fields[i]);
-    }
-  }
   if (control_->kind() == ControlKind::Animation) {
     const auto* animation = static_cast<const AnimationControl*>(control_);
     if (animation->clip() != clipPath_) {
@@ -140,59 +98,33 @@ void ControlWidget::animationTick(void* widget) {
   Fl::repeat_timeout(seconds(animation->frameInterval()), animationTick, widget);
 }
 
-bool ControlWidget::hasFocus() const { return control_ != nullptr && control_->owner().focus() == control_; }
-
-void ControlWidget::useFont() {
-  LogicalFont font;
-  if (control_->font()) {
-    font = *control_->font();
-  } else if (control_->owner().font()) {
-    font = *control_->owner().font();
-  } else {
-    font.height = -11;
-    font.face = L"Tahoma";
-  }
-  const FltkFont f = fonts_.fontFor(font);
-  fl_font(f.face, f.size);
-}
-
 void ControlWidget::fillBackground(Color fallback) {
-  const Color c = control_->owner().controlBackground(*control_).value_or(fallback);
-  setColor(c);
+  setColor(controlBackground(*control_, fallback));
   fl_rectf(x(), y(), w(), h());
 }
 
 void ControlWidget::draw() {
   if (control_ == nullptr) return;
   fl_push_clip(x(), y(), w(), h());
-  useFont();
+  const FltkFont font = useControlFont(*control_, fonts_);
   switch (control_->kind()) {
     case ControlKind::Button:
       drawButton();
       break;
-    case ControlKind::Edit:
-      drawEdit();
-      break;
-    case ControlKind::ListView:
-      drawList();
-      break;
     case ControlKind::Progress:
       drawProgress();
-      break;
-    case ControlKind::IpAddress:
-      drawAddress();
       break;
     case ControlKind::Animation:
       drawAnimation();
       break;
     default:
-      drawText();
+      drawText(font.embolden);
       break;
   }
   fl_pop_clip();
 }
 
-void ControlWidget::drawText() {
+void ControlWidget::drawText(bool embolden) {
   fillBackground(kFace);
   const std::wstring text =
       (control_->style() & kStaticNoPrefix) ? control_->text() : withoutMnemonic(control_->text());
@@ -202,7 +134,7 @@ void ControlWidget::drawText() {
   for (const std::string& line : wrapText(text, w(), measure)) {
     const int width = measure(line);
     const int left = align == 1 ? x() + (w() - width) / 2 : align == 2 ? x() + w() - width : x();
-    drawLine(line, left, top);
+    drawLine(line, left, top, embolden);
     top += fl_height();
   }
 }
@@ -220,87 +152,7 @@ void ControlWidget::drawButton() {
   setColor(control_->enabled() ? kText : kDisabledText);
   const std::string label = platform::toUtf8(withoutMnemonic(control_->text()));
   fl_draw(label.c_str(), bx, by, bw, bh, FL_ALIGN_CENTER);
-  if (hasFocus()) {
-    setColor(kText);
-    fl_line_style(FL_DOT);
-    fl_rect(bx + 3, by + 3, bw - 6, bh - 6);
-    fl_line_style(0);
-  }
-}
-
-void ControlWidget::drawEdit() {
-  fillBackground(kWhite);
-  frameRect(x(), y(), w(), h(), kBorder);
-  setColor(control_->enabled() ? kText : kDisabledText);
-  fl_push_clip(x() + 1, y() + 1, w() - 2, h() - 2);
-  const int inner = w() - 2 * kTextMargin;
-  std::vector<std::string> lines;
-  if (control_->style() & kEditMultiLine) {
-    lines = wrapText(control_->text(), inner, measure);
-  } else {
-    lines.push_back(platform::toUtf8(control_->text()));
-  }
-  const int visible = std::max(1, (h() - 2) / fl_height());
-  scroll_ = std::clamp(scroll_, 0, std::max(0, static_cast<int>(lines.size()) - visible));
-  int top = y() + 1;
-  for (size_t i = static_cast<size_t>(scroll_); i < lines.size() && top < y() + h(); ++i) {
-    drawLine(lines[i], x() + kTextMargin, top);
-    top += fl_height();
-  }
-  fl_pop_clip();
-}
-
-int ControlWidget::listRowHeight() const { return fl_height() + 4; }
-int ControlWidget::listHeaderHeight() const { return fl_height() + 6; }
-int ControlWidget::listVisibleRows() const {
-  return std::max(1, (h() - 2 - listHeaderHeight()) / std::max(1, listRowHeight()));
-}
-
-void ControlWidget::scrollListTo(int item) {
-  const int rows = listVisibleRows();
-  if (item < scroll_) scroll_ = item;
-  if (item >= scroll_ + rows) scroll_ = item - rows + 1;
-  scroll_ = std::max(0, scroll_);
-}
-
-void ControlWidget::drawList() {
-  const auto* list = static_cast<const ListView*>(control_);
-  fillBackground(kWhite);
-  frameRect(x(), y(), w(), h(), kBorder);
-  fl_push_clip(x() + 1, y() + 1, w() - 2, h() - 2);
-  const int header = listHeaderHeight();
-  const int row = listRowHeight();
-  setColor(kFace);
-  fl_rectf(x() + 1, y() + 1, w() - 2, header);
-  int left = x() + 1;
-  for (const ListColumn& column : list->columns()) {
-    setColor(kText);
-    drawLine(platform::toUtf8(column.header), left + kTextMargin + 2, y() + 4);
-    left += column.width;
-    setColor(kBorder);
-    fl_yxline(left - 1, y() + 2, y() + header - 2);
-  }
-  const bool focused = hasFocus();
-  int top = y() + 1 + header;
-  for (int item = scroll_; item < list->itemCount() && top < y() + h(); ++item, top += row) {
-    const bool selected = list->itemState(item) & kItemSelected;
-    const bool highlighted = selected && (focused || list->showSelectionAlways());
-    int cellLeft = x() + 1;
-    for (size_t c = 0; c < std::max<size_t>(1, list->columns().size()); ++c) {
-      const int width = c < list->columns().size() ? list->columns()[c].width : w() - 2;
-      const bool mark = highlighted && (c == 0 || list->fullRowSelect());
-      if (mark) {
-        setColor(focused ? kSelection : kInactiveSelection);
-        fl_rectf(cellLeft, top, width, row);
-      }
-      setColor(mark && focused ? kWhite : kText);
-      fl_push_clip(cellLeft, top, std::max(0, width - kTextMargin), row);
-      drawLine(platform::toUtf8(list->itemText(item, static_cast<int>(c))), cellLeft + kTextMargin + 2, top + 2);
-      fl_pop_clip();
-      cellLeft += width;
-    }
-  }
-  fl_pop_clip();
+  if (hasDialogFocus(*control_)) drawFocusRect(bx + 3, by + 3, bw - 6, bh - 6);
 }
 
 void ControlWidget::drawProgress() {
@@ -314,21 +166,6 @@ void ControlWidget::drawProgress() {
     const int filled = (w() - 2) * (bar->position() - bar->low()) / range;
     setColor(kProgress);
     fl_rectf(x() + 1, y() + 1, filled, h() - 2);
-  }
-}
-
-void ControlWidget::drawAddress() {
-  const auto* address = static_cast<const IpAddressControl*>(control_);
-  fillBackground(kWhite);
-  frameRect(x(), y(), w(), h(), hasFocus() ? kSelection : kBorder);
-  setColor(control_->enabled() ? kText : kDisabledText);
-  const int field = w() / 4;
-  for (int i = 0; i < 4; ++i) {
-    const int left = x() + i * field;
-    if (address->fields()[i] != IpAddressControl::kBlank) {
-      fl_draw(std::to_string(address->fields()[i]).c_str(), left, y(), field, h(), FL_ALIGN_CENTER);
-    }
-    if (i > 0) fl_draw(".", left - 2, y(), 4, h(), FL_ALIGN_CENTER);
   }
 }
 
@@ -354,12 +191,7 @@ int ControlWidget::handle(int event) {
       if (control_->kind() == ControlKind::Button) {
         pressed_ = true;
         redraw();
-      } else if (control_->kind() == ControlKind::ListView) {
-        const int row = (Fl::event_y() - y() - 1 - listHeaderHeight());
-        if (row < 0) return 1;
-        const int item = scroll_ + row / listRowHeight();
-        window.clickListItem(control_->id(), item < static_cast<const ListView*>(control_)->itemCount() ? item : kNoItem);
-      } else if ((control_->style() & kStyleTabStop) || control_->kind() == ControlKind::IpAddress) {
+      } else if (control_->style() & kStyleTabStop) {
         window.setFocus(control_);
       }
       return 1;
@@ -380,63 +212,16 @@ int ControlWidget::handle(int event) {
         window.click(control_->id());
       }
       return 1;
-    case FL_MOUSEWHEEL:
-      if (control_->kind() == ControlKind::Edit || control_->kind() == ControlKind::ListView) {
-        scroll_ = std::max(0, scroll_ + Fl::event_dy() * 3);
-        redraw();
-        return 1;
-      }
-      return 0;
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-      return 0;
     default:
       return 0;
   }
 }
 
-bool ControlWidget::key(int key, const char* text) {
+bool ControlWidget::key(int key, int, const char*) {
   if (control_ == nullptr || !control_->acceptsInput()) return false;
-  Window& window = control_->owner();
-  switch (control_->kind()) {
-    case ControlKind::Button:
-      if (key != ' ') return false;
-      window.click(control_->id());
-      return true;
-    case ControlKind::Edit:
-      if (key == FL_Up || key == FL_Page_Up) {
-        scroll_ = std::max(0, scroll_ - (key == FL_Up ? 1 : 10));
-      } else if (key == FL_Down || key == FL_Page_Down) {
-        scroll_ += key == FL_Down ? 1 : 10;
-      } else {
-        return false;
-      }
-      redraw();
-      return true;
-    case ControlKind::ListView: {
-      const auto* list = static_cast<const ListView*>(control_);
-      if ((key != FL_Up && key != FL_Down) || list->itemCount() == 0) return false;
-      const int item = std::clamp(list->selectionMark() + (key == FL_Up ? -1 : 1), 0, list->itemCount() - 1);
-      scrollListTo(item);
-      window.clickListItem(control_->id(), item);
-      return true;
-    }
-    case ControlKind::IpAddress: {
-      if (key == FL_BackSpace) {
-        if (!typedAddress_.empty()) typedAddress_.pop_back();
-      } else if (text != nullptr && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.') && text[1] == '\0') {
-        typedAddress_ += static_cast<wchar_t>(text[0]);
-      } else {
-        return false;
-      }
-      typing_ = true;
-      window.type(control_->id(), typedAddress_);
-      typing_ = false;
-      return true;
-    }
-    default:
-      return false;
-  }
+  if (control_->kind() != ControlKind::Button || key != ' ') return false;
+  control_->owner().click(control_->id());
+  return true;
 }
 
 }  // namespace ui::desktop

@@ -2,13 +2,16 @@
 // The desktop backend on FLTK 1.3 and X11: real top-level windows, the user's mouse and keys,
 // and FLTK's event loop as the framework's wait. Text is measured with FreeType on the same
 // font files that FLTK draws with (through fontconfig), so dialogs lay out exactly as they do
-// headless.
+// headless. A new window shows over the window it opens from, else where the wizard's previous
+// step stood (minimised when that was), else centred when its template asks; its class names
+// the program.
 #include <memory>
 #include <string>
 
 #include "platform/Clock.h"
 #include "ui/Backend.h"
 #include "ui/FreeTypeFontMetrics.h"
+#include "ui/desktop/DesktopWindow.h"
 #include "ui/desktop/FltkFonts.h"
 
 namespace ui::desktop {
@@ -34,6 +37,7 @@ class DesktopBackend final : public Backend {
   platform::Clock& clock_;
   FreeTypeFontMetrics metrics_;
   FltkFonts fonts_;
+  StepPlace lastStep_;
 };
 
 }  // namespace ui::desktop

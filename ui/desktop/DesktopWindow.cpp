@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -39,22 +40,39 @@ Rect clientOnScreen(const Window& window) {
 
 }  // namespace
 
-DesktopWindow::DesktopWindow(Window& window, FltkFonts& fonts)
+DesktopWindow::DesktopWindow(Window& window, FltkFonts& fonts, StepPlace& lastStep)
     : Fl_Double_Window(clientOnScreen(window).left, clientOnScreen(window).top, clientOnScreen(window).width(),
                        clientOnScreen(window).height()),
       window_(&window),
-      fonts_(fonts) {
+      fonts_(fonts),
+      lastStep_(lastStep) {
   copy_label(platform::toUtf8(window.title()).c_str());
   callback(closeBox);
-  for (const auto& control : window.controls()) {
-    widgets_.push_back(new ControlWidget(*control, fonts_));
-  }
+  for (const auto& control : window.controls()) views_.push_back(makeControlView(*control, fonts_));
   end();
 }
 
+DesktopWindow* DesktopWindow::topmost() {
+  for (Fl_Window* shown = Fl::first_window(); shown != nullptr; shown = Fl::next_window(shown)) {
+    auto* dialog = dynamic_cast<DesktopWindow*>(shown);
+    if (dialog != nullptr && dialog->window_ != nullptr && dialog->window_->visible()) return dialog;
+  }
+  return nullptr;
+}
+
+bool DesktopWindow::minimized() const { return window_ != nullptr && window_->minimized(); }
+
 void DesktopWindow::detach() {
-  for (ControlWidget* widget : widgets_) widget->detach();
+  rememberStep();
+  for (ControlView* view : views_) view->detach();
   window_ = nullptr;
+}
+
+void DesktopWindow::rememberStep() {
+  if (owned_ || !shown() || window_ == nullptr) return;
+  lastStep_.known = true;
+  lastStep_.client = Rect{x(), y(), x() + w(), y() + h()};
+  lastStep_.minimized = window_->minimized();
 }
 
 void DesktopWindow::closeBox(Fl_Widget* widget, void*) {
@@ -65,14 +83,49 @@ void DesktopWindow::closeBox(Fl_Widget* widget, void*) {
 
 void DesktopWindow::syncGeometry() {
   const Rect client = clientOnScreen(*window_);
+  syncing_ = true;
   resize(client.left, client.top, client.width(), client.height());
+  syncing_ = false;
   // A fixed size: the layout is in pixels relative to the background picture.
   size_range(client.width(), client.height(), client.width(), client.height());
 }
 
+void DesktopWindow::resize(int x, int y, int w, int h) {
+  Fl_Double_Window::resize(x, y, w, h);
+  // Moved by the user (through the window manager): the framework's window follows.
+  if (syncing_ || window_ == nullptr) return;
+  const FrameInsets& frame = window_->frame();
+  syncing_ = true;
+  window_->move(Rect{x - frame.left, y - frame.top, x + w + frame.right, y + h + frame.bottom});
+  syncing_ = false;
+}
+
 void DesktopWindow::syncVisibility() {
+  mapping_ = true;
+  applyVisibility();
+  mapping_ = false;
+}
+
+void DesktopWindow::applyVisibility() {
   if (!window_->visible()) {
+    rememberStep();
     hide();
+    return;
+  }
+  if (!shown()) {
+    syncGeometry();
+    DesktopWindow* owner = topmost();
+    owned_ = owner != nullptr && owner != this;
+    // Modal to FLTK (no input reaches other windows) and to the window manager.
+    if (owned_) set_modal();
+    if (window_->minimized()) {
+      iconize();
+      // Never mapped, as after the user minimised it: FLTK then tells of the restoring map.
+      clear_visible();
+    } else {
+      show();
+    }
+    if (owned_) XSetTransientForHint(fl_display, fl_xid(this), fl_xid(owner));
   } else if (window_->minimized()) {
     iconize();
   } else {
@@ -87,7 +140,7 @@ void DesktopWindow::windowChanged(WindowChange change) {
       copy_label(platform::toUtf8(window_->title()).c_str());
       break;
     case WindowChange::Geometry:
-      syncGeometry();
+      if (!syncing_) syncGeometry();
       break;
     case WindowChange::Visibility:
       syncVisibility();
@@ -101,24 +154,27 @@ void DesktopWindow::windowChanged(WindowChange change) {
 
 void DesktopWindow::controlAdded(Control& control) {
   begin();
-  widgets_.push_back(new ControlWidget(control, fonts_));
+  views_.push_back(makeControlView(control, fonts_));
   end();
   redraw();
 }
 
-ControlWidget* DesktopWindow::widgetFor(const Control& control) const {
+ControlView* DesktopWindow::viewFor(const Control& control) const {
   const auto& controls = window_->controls();
-  for (size_t i = 0; i < controls.size() && i < widgets_.size(); ++i) {
-    if (controls[i].get() == &control) return widgets_[i];
+  for (size_t i = 0; i < controls.size() && i < views_.size(); ++i) {
+    if (controls[i].get() == &control) return views_[i];
   }
   return nullptr;
 }
 
 void DesktopWindow::controlChanged(Control& control, ControlChange change) {
-  ControlWidget* widget = widgetFor(control);
-  if (widget == nullptr) return;
-  if (change == ControlChange::Geometry || change == ControlChange::Visible) widget->sync();
-  if (change == ControlChange::Content) widget->contentChanged();
+  ControlView* view = viewFor(control);
+  if (view == nullptr) return;
+  if (change == ControlChange::Geometry || change == ControlChange::Visible) {
+    view->sync();
+  } else {
+    view->contentChanged();
+  }
   // Controls draw over the dialog's background: the whole window is drawn again.
   redraw();
 }
@@ -129,14 +185,27 @@ void DesktopWindow::draw() {
   fl_push_clip(0, 0, w(), h());
   window_->paint(canvas, kFace);
   fl_pop_clip();
-  for (ControlWidget* widget : widgets_) {
-    if (widget->visible()) draw_child(*widget);
+  for (ControlView* view : views_) {
+    if (view->widget().visible()) draw_child(view->widget());
   }
 }
 
 int DesktopWindow::handle(int event) {
-  // Keys come through the backend's handler, by the window they were typed into.
-  if (event == FL_FOCUS || event == FL_UNFOCUS) return 0;
+  switch (event) {
+    // Keys come through the backend's handler, by the window they were typed into.
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      return 0;
+    // Unmapped while the dialog shows: the user minimised the window; mapped again: restored.
+    case FL_HIDE:
+      if (!mapping_ && window_ != nullptr && window_->visible() && !window_->minimized()) window_->setMinimized(true);
+      break;
+    case FL_SHOW:
+      if (!mapping_ && window_ != nullptr && window_->visible() && window_->minimized() && shown()) window_->setMinimized(false);
+      break;
+    default:
+      break;
+  }
   return Fl_Double_Window::handle(event);
 }
 
@@ -157,11 +226,11 @@ void DesktopWindow::moveFocus(bool backwards) {
   }
 }
 
-bool DesktopWindow::key(int key, bool shift, const char* text) {
+bool DesktopWindow::key(int key, int state, const char* text) {
   if (window_ == nullptr || !window_->visible()) return false;
   switch (key) {
     case FL_Tab:
-      moveFocus(shift);
+      moveFocus((state & FL_SHIFT) != 0);
       return true;
     case FL_Enter:
     case FL_KP_Enter:
@@ -174,11 +243,12 @@ bool DesktopWindow::key(int key, bool shift, const char* text) {
       break;
   }
   Control* focus = window_->focus();
-  ControlWidget* widget = focus != nullptr ? widgetFor(*focus) : nullptr;
-  return widget != nullptr && widget->key(key, text);
+  ControlView* view = focus != nullptr ? viewFor(*focus) : nullptr;
+  return view != nullptr && view->key(key, state, text);
 }
 
-DesktopWindowPeer::DesktopWindowPeer(Window& window, FltkFonts& fonts) : window_(new DesktopWindow(window, fonts)) {}
+DesktopWindowPeer::DesktopWindowPeer(Window& window, FltkFonts& fonts, StepPlace& lastStep)
+    : window_(new DesktopWindow(window, fonts, lastStep)) {}
 
 DesktopWindowPeer::~DesktopWindowPeer() {
   window_->detach();

@@ -12,18 +12,20 @@ FltkFont FltkFonts::fontFor(const LogicalFont& font) {
   auto known = faces_.find(key);
   if (known == faces_.end()) {
     FontFile file;
-    Fl_Font face = FL_HELVETICA;
+    Face face;
     if (metrics_.fontFile(font, file) && !file.family.empty()) {
       // FLTK reads the first character of a name as its style: ' ' regular, B, I, P bold italic.
       const char style = bold ? (font.italic ? 'P' : 'B') : (font.italic ? 'I' : ' ');
       names_.push_back(style + file.family);
-      face = next_++;
-      Fl::set_font(face, names_.back().c_str());
+      face.face = next_++;
+      Fl::set_font(face.face, names_.back().c_str());
+      face.embolden = bold && !metrics_.hasHeavierStrokes(font);
     }
     known = faces_.emplace(key, face).first;
   }
   FltkFont out;
-  out.face = known->second;
+  out.face = known->second.face;
+  out.embolden = known->second.embolden;
   if (font.height < 0) {
     out.size = -font.height;
   } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The FLTK fonts that draw a dialog's logical fonts: the family that fontconfig matched for the
 // face (the same file the layout was measured with), bold or not, italic or not, at the font's
-// character height in pixels.
+// character height in pixels. A bold font whose file has regular outlines is drawn emboldened.
 #include <FL/Enumerations.H>
 
 #include <deque>
@@ -15,6 +15,7 @@ namespace ui::desktop {
 struct FltkFont {
   Fl_Font face = FL_HELVETICA;
   Fl_Fontsize size = 11;
+  bool embolden = false;  // draw each text twice, one pixel apart
 };
 
 class FltkFonts {
@@ -24,7 +25,11 @@ class FltkFonts {
 
  private:
   FreeTypeFontMetrics& metrics_;
-  std::map<std::wstring, Fl_Font> faces_;  // by face, weight and slant
+  struct Face {
+    Fl_Font face = FL_HELVETICA;
+    bool embolden = false;
+  };
+  std::map<std::wstring, Face> faces_;     // by face, weight and slant
   std::deque<std::string> names_;          // FLTK keeps the name pointers
   Fl_Font next_ = FL_FREE_FONT;
 };

@@ -6,9 +6,15 @@ namespace ui::desktop {
 
 namespace {
 
-bool isEastAsian(wchar_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF);
+bool isHangul(wchar_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+// Chinese and Japanese characters: a line may end between any two of them. Korean is written
+// with spaces between words and breaks only there.
+bool breaksAnywhere(wchar_t c) {
+  return ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) &&
+         !isHangul(c);
 }
 
 // Punctuation that must not start a line.
@@ -20,7 +26,7 @@ bool closesLine(wchar_t c) {
 // May the line end between text[i - 1] and text[i]?
 bool canBreakBefore(const std::wstring& text, size_t i) {
   if (i == 0 || closesLine(text[i])) return false;
-  return text[i - 1] == L' ' || isEastAsian(text[i - 1]) || isEastAsian(text[i]);
+  return text[i - 1] == L' ' || breaksAnywhere(text[i - 1]) || breaksAnywhere(text[i]);
 }
 
 std::wstring trimTrailingSpaces(std::wstring line) {

@@ -1,8 +1,8 @@
 #pragma once
 // Breaks a control's text into the lines a static text or a multi-line edit shows: at line
 // feeds, and where a line would grow wider than the control, after a space or between two
-// East Asian characters (which are written without spaces). A word wider than the control is
-// cut where it no longer fits.
+// Chinese or Japanese characters (written without spaces; Korean breaks at its spaces). A word
+// wider than the control is cut where it no longer fits.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,7 +1,10 @@
 #include "ui/testing/XScreen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <functional>
 
 namespace ui::testing {
 
@@ -11,6 +14,56 @@ Display* asDisplay(void* display) { return static_cast<Display*>(display); }
 // A window that goes while it is looked at is an error reply, which Xlib's default handler
 // answers by ending the process.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// A property's items (format 32) as unsigned longs, empty when it is not there.
+std::vector<unsigned long> longs(Display* display, ::Window window, const char* property, Atom type) {
+  std::vector<unsigned long> out;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False, type, &actual,
+                         &format, &items, &after, &value) == Success &&
+      value != nullptr) {
+    if (format == 32) {
+      const auto* data = reinterpret_cast<const unsigned long*>(value);
+      out.assign(data, data + items);
+    }
+    XFree(value);
+  }
+  return out;
+}
+
+std::string utf8Title(Display* display, ::Window window) {
+  std::string title;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type,
+                         &format, &items, &after, &value) == Success &&
+      value != nullptr) {
+    if (type == utf8 && format == 8) title.assign(reinterpret_cast<char*>(value), items);
+    XFree(value);
+  }
+  return title;
+}
+
+void forEachWindow(Display* display, ::Window window, int depth, const std::function<void(::Window)>& visit) {
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    visit(children[i]);
+    if (depth > 1) forEachWindow(display, children[i], depth - 1, visit);
+  }
+  if (children != nullptr) XFree(children);
+}
 }  // namespace
 
 XScreen::XScreen() : display_(XOpenDisplay(nullptr)) {}
@@ -106,6 +159,70 @@ void XScreen::sendClose(unsigned long window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+std::vector<unsigned long> XScreen::clientsTitled(const std::string& title) {
+  Display* display = asDisplay(display_);
+  std::vector<unsigned long> found;
+  XSync(display, False);
+  const auto previous = XSetErrorHandler(ignoreError);
+  // Frames hold their client two levels down at most.
+  forEachWindow(display, DefaultRootWindow(display), 3, [&](::Window window) {
+    if (utf8Title(display, window) == title) found.push_back(window);
+  });
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
+}
+
+Rect XScreen::clientRect(unsigned long window) {
+  Display* display = asDisplay(display_);
+  XWindowAttributes a{};
+  int x = 0;
+  int y = 0;
+  ::Window child = 0;
+  if (!XGetWindowAttributes(display, window, &a) ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+    return Rect{};
+  }
+  return Rect{x, y, x + a.width, y + a.height};
+}
+
+bool XScreen::viewable(unsigned long window) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(asDisplay(display_), window, &a) && a.map_state == IsViewable;
+}
+
+unsigned long XScreen::transientFor(unsigned long window) {
+  ::Window owner = 0;
+  return XGetTransientForHint(asDisplay(display_), window, &owner) ? owner : 0;
+}
+
+std::vector<std::string> XScreen::windowClass(unsigned long window) {
+  XClassHint hint{};
+  if (!XGetClassHint(asDisplay(display_), window, &hint)) return {};
+  std::vector<std::string> names = {hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
+std::vector<std::string> XScreen::atomNames(unsigned long window, const std::string& property) {
+  Display* display = asDisplay(display_);
+  std::vector<std::string> names;
+  for (unsigned long atom : longs(display, window, property.c_str(), XA_ATOM)) {
+    char* name = XGetAtomName(display, atom);
+    if (name != nullptr) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+std::vector<unsigned long> XScreen::stacking() {
+  Display* display = asDisplay(display_);
+  return longs(display, DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
 }
 
 }  // namespace ui::testing

@@ -31,6 +31,21 @@ class XScreen {
   // What a window manager sends when the user clicks the window's close box.
   void sendClose(unsigned long window);
 
+  // With or without a window manager: the client windows (reparented into frames or not) whose
+  // UTF-8 title is exactly `title`, mapped or not.
+  std::vector<unsigned long> clientsTitled(const std::string& title);
+  // The client area on the screen.
+  Rect clientRect(unsigned long window);
+  // Shown on the screen (not minimised, not withdrawn).
+  bool viewable(unsigned long window);
+  unsigned long transientFor(unsigned long window);
+  // WM_CLASS: the instance name and the class name.
+  std::vector<std::string> windowClass(unsigned long window);
+  // The names of the atoms in an ATOM list property (_NET_WM_STATE, _NET_WM_ALLOWED_ACTIONS).
+  std::vector<std::string> atomNames(unsigned long window, const std::string& property);
+  // The root's _NET_CLIENT_LIST_STACKING, bottom first.
+  std::vector<unsigned long> stacking();
+
  private:
   void* display_;
 };
