@@ -606,7 +606,8 @@ TEST_F(Fleet, ASecondCtrlCTellsEveryRunningPrinterOnEveryOutput) {
   auto fleet = printers(2, 4, {"--flash-seconds", "3"});
   for (const auto& p : fleet) ASSERT_TRUE(p);
   const InterruptedRun run(program_, {"-m", "2", "-p", "4", "-o", "json", "-d", endpoints(fleet)},
-                           {"\"event\":\"progress\"", "\"event\":\"progress\""});
+                           // A second apart: two signals sent at once may arrive as one.
+                           {"\"percent\":13", "\"percent\":25"});
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 4) << run.output;
   const auto lines = nogui_testing::parseJsonLines(run.output);
   size_t interrupted = 0;
