@@ -12,15 +12,13 @@
 #include "ui/Window.h"
 #include "ui/desktop/TextLines.h"
 #include "ui/desktop/WidgetLook.h"
+#include "ui/Styles.h"
 
 namespace ui::desktop {
 
 namespace {
 
 constexpr Color kProgress{6, 176, 37};
-constexpr uint32_t kStaticAlignMask = 0x3;    // SS_LEFT, SS_CENTER, SS_RIGHT
-constexpr uint32_t kStaticNoPrefix = 0x80;    // SS_NOPREFIX
-constexpr uint32_t kAnimationCentre = 0x0001; // ACS_CENTER
 
 void frameRect(int x, int y, int w, int h, Color c) {
   setColor(c);

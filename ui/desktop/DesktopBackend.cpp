@@ -10,12 +10,12 @@
 #include "ui/Window.h"
 #include "ui/desktop/DesktopWindow.h"
 #include "ui/desktop/WidgetLook.h"
+#include "ui/Styles.h"
 
 namespace ui::desktop {
 
 namespace {
 
-constexpr uint32_t kDialogCentre = 0x0800;  // DS_CENTER
 // Without a timer the loop still comes round now and then; wake() ends the wait at once.
 constexpr double kLongestWaitSeconds = 60.0;
 

@@ -33,6 +33,7 @@
 #include "ui/testing/WindowManager.h"
 #include "ui/testing/XScreen.h"
 #include "ui/testing/Xvfb.h"
+#include "ui/Styles.h"
 
 namespace ui {
 namespace {
@@ -41,7 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t kTemplates[] = {102, 129, 130, 131, 132, 133, 134, 135, 136, 137};
 constexpr uint32_t kAnimationId = 1;
-constexpr uint32_t kAnimationCentre = 0x0001;  // ACS_CENTER
 constexpr uint32_t kPollTimer = 99;
 constexpr uint32_t kPollMs = 20;
 // A dialog that nobody ends within this time ends itself, so that a failed drive fails the test

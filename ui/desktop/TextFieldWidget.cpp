@@ -10,12 +10,12 @@
 #include "platform/Text.h"
 #include "ui/Window.h"
 #include "ui/desktop/WidgetLook.h"
+#include "ui/Styles.h"
 
 namespace ui::desktop {
 
 namespace {
 
-constexpr uint32_t kEditMultiLine = 0x0004;  // ES_MULTILINE
 
 // Line feeds as the text display takes them.
 std::string displayText(const std::wstring& text) {
