@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/testing/LanguageContract.h"
 #include "platform/Text.h"
 #include "ui/Bitmap.h"
 #include "ui/DesktopBackendLoader.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   std::printf("Xvfb %s, %d rounds of %zu dialogs per language\n", server.display().c_str(), rounds,
               std::size(kTemplates));
   for (const std::string& code : languages) {
-    const std::string library = std::string(JEX_LANG_DIR) + "/" + code + "/lang.so";
+    const std::string library = lang_testing::languageLibrary(JEX_LANG_DIR, code).string();
     std::unique_ptr<ui::ResourceModule> module = ui::ResourceModule::load(platform::fromUtf8(library), error);
     if (!module) {
       std::fprintf(stderr, "dialog_open_desktop: %s\n", error.c_str());

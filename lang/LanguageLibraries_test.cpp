@@ -135,7 +135,7 @@ TEST(LanguageLibraries, LibraryHandsOutItsResourceFile) {
   using Export = const unsigned char* (*)(std::size_t*);
   for (const auto& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
-    const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
+    const std::string path = lang_testing::languageLibrary(JEX_LANG_DIR, code).string();
     platform::LibraryHandle library = platform::loadLibrary(platform::fromUtf8(path));
     ASSERT_NE(library, nullptr) << path;
     auto resources = reinterpret_cast<Export>(platform::findSymbol(library, "JexLanguageResources"));

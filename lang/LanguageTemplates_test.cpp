@@ -138,7 +138,7 @@ TEST(LanguageTemplates, EveryLibraryHoldsTheWizardsTemplatesControlsAndStrings) 
   const std::vector<uint32_t> strings = lang_testing::contractStrings();
   for (const std::string& code : lang_testing::builtLanguages()) {
     SCOPED_TRACE(code);
-    const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
+    const std::string path = lang_testing::languageLibrary(JEX_LANG_DIR, code).string();
     std::string error;
     std::unique_ptr<ui::ResourceModule> module = ui::ResourceModule::load(platform::fromUtf8(path), error);
     ASSERT_NE(module, nullptr) << error;
@@ -167,7 +167,7 @@ TEST(LanguageTemplates, EveryLibraryHoldsTheWizardsTemplatesControlsAndStrings) 
 }
 
 std::unique_ptr<ui::ResourceModule> loadLanguage(const std::string& code) {
-  const std::string path = std::string(JEX_LANG_LIBRARY_DIR) + "/" + code + "/lang.so";
+  const std::string path = lang_testing::languageLibrary(JEX_LANG_DIR, code).string();
   std::string error;
   std::unique_ptr<ui::ResourceModule> module = ui::ResourceModule::load(platform::fromUtf8(path), error);
   EXPECT_NE(module, nullptr) << error;

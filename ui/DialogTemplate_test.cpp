@@ -1,4 +1,4 @@
-// The parser against windres: every field windres wrote for the test templates (testdata/
+// The parser against windres: every field windres wrote for the test templates (testing/data/
 // templates.rc) reads back as the source gave it; every truncation is an error naming the
 // resource, never a crash.
 #include "ui/DialogTemplate.h"

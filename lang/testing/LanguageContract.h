@@ -1,10 +1,14 @@
 #pragma once
 // What the language libraries' tests check against: the languages the build makes (JEX_LANGUAGES,
-// comma-separated, from lang/CMakeLists.txt) and the string numbers every library must hold.
+// comma-separated, from lang/CMakeLists.txt), where it puts their libraries, and the string
+// numbers every library must hold.
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "lang/LanguageLibraryName.h"
 
 namespace lang_testing {
 
@@ -13,6 +17,11 @@ inline std::vector<std::string> builtLanguages() {
   std::stringstream list(JEX_LANGUAGES);
   for (std::string code; std::getline(list, code, ',');) codes.push_back(code);
   return codes;
+}
+
+// The library of language `code` below `dir`: a common directory, or the build's (JEX_LANG_DIR).
+inline std::filesystem::path languageLibrary(const std::filesystem::path& dir, const std::string& code) {
+  return dir / code / languageLibraryName();
 }
 
 inline std::vector<uint32_t> contractStrings() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/TextBuilder.h"
+#include "lang/LanguageLibraryName.h"
 #include "platform/Directory.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr platform::LanguageId kChineseTaiwan = 0x0404;
 constexpr platform::LanguageId kPortugueseBrazil = 0x0416;
 constexpr platform::LanguageId kPrimaryLanguageMask = 0x00FF;
-constexpr const wchar_t* kLibraryName = L"lang.so";
 
 struct PrimaryLanguage {
   platform::LanguageId primary;
@@ -60,7 +60,7 @@ std::unique_ptr<ui::ResourceModule> loadFrom(const std::wstring& commonDir, cons
   for (const platform::DirectoryEntry& entry : matching(commonDir, folder)) {
     if (!entry.isDirectory) continue;
     const std::wstring dir = commonDir + entry.name;
-    for (const platform::DirectoryEntry& library : matching(dir, kLibraryName)) {
+    for (const platform::DirectoryEntry& library : matching(dir, languageLibraryName())) {
       std::string reason;
       if (auto module = ui::ResourceModule::load(platform::joinPath(dir, library.name), reason)) return module;
       error += (error.empty() ? "" : "; ") + reason;

@@ -1,5 +1,6 @@
 // The wizard's language: the licence files the package carries decide the licence and the
 // language library, with the fallbacks of the search; names are compared without regard to case.
+#include "lang/testing/LanguageContract.h"
 #include "program/gui/LanguageSelection.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ class LanguageSelectionTest : public wizard_testing::WizardFixture {
   }
   std::wstring welcomeOf(const std::string& code) {
     std::string error;
-    auto module = ui::ResourceModule::load((fs::path(JEX_LANG_DIR) / code / "lang.so").wstring(), error);
+    auto module = ui::ResourceModule::load(lang_testing::languageLibrary(JEX_LANG_DIR, code).wstring(), error);
     return module ? module->loadString(kWelcomeText) : L"?";
   }
   std::wstring licence(const std::string& name) { return (packageDir() / name).wstring(); }

@@ -19,6 +19,7 @@
 #include "program/status/StatusMessenger.h"
 #include "program/gui/WorkerThread.h"
 #include "Common/testing/StdoutCapture.h"
+#include "lang/testing/LanguageContract.h"
 #include "program/gui/testing/WizardFixture.h"
 #include "ui/ListView.h"
 
@@ -371,7 +372,7 @@ TEST_F(WizardTest, ALibraryWithoutTheWizardsDialogsFailsAndRecordsNothing) {
   // A licence that cannot be shown is no agreement.
   stageLicence("de");
   std::filesystem::create_directories(commonDir() / "de");
-  std::filesystem::copy_file(UI_TEST_LANGUAGE, commonDir() / "de" / "lang.so");
+  std::filesystem::copy_file(UI_TEST_LANGUAGE, lang_testing::languageLibrary(commonDir(), "de"));
   settings.language = 0x0407;
   EXPECT_EQ(run(), result::kNoLanguageLibrary);
   EXPECT_EQ(installedVersion(), L"");

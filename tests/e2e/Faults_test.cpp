@@ -43,8 +43,8 @@
 
 #include "JEXComm/testing/SimulatorProcess.h"
 #include "program/testing/TestEnvironment.h"
-#include "tests/e2e/support/PowerCutRelay.h"
-#include "tests/e2e/support/ProgramRun.h"
+#include "tests/e2e/testing/PowerCutRelay.h"
+#include "tests/e2e/testing/ProgramRun.h"
 
 namespace {
 

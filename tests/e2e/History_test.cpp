@@ -10,7 +10,7 @@
 #include "JEXComm/testing/SimulatorProcess.h"
 #include "program/history/UpdateHistory.h"
 #include "program/testing/TestEnvironment.h"
-#include "tests/e2e/support/ProgramRun.h"
+#include "tests/e2e/testing/ProgramRun.h"
 
 namespace {
 

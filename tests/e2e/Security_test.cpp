@@ -26,7 +26,7 @@
 #include "platform/Registry.h"
 #include "program/testing/TestEnvironment.h"
 #include "sfx/testing/TestArchive.h"
-#include "tests/e2e/support/ProgramRun.h"
+#include "tests/e2e/testing/ProgramRun.h"
 #include "program/packing/Packing.h"
 
 extern char** environ;

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "JEXComm/testing/SimulatorProcess.h"
+#include "lang/testing/LanguageContract.h"
 #include "platform/Registry.h"
 #include "testing/PrivateMachine.h"
-#include "tests/e2e/support/ProgramRun.h"
-#include "tests/e2e/support/WizardUser.h"
+#include "tests/e2e/testing/ProgramRun.h"
+#include "tests/e2e/testing/WizardUser.h"
 #include "ui/testing/Xvfb.h"
 
 namespace {
@@ -47,7 +48,7 @@ constexpr double kGiveUpSeconds = 5;
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 4;
 
-fs::path languageLibrary(const std::string& code) { return fs::path(JEX_STAGE_DIR) / "common" / code / "lang.so"; }
+fs::path languageLibrary(const std::string& code) { return lang_testing::languageLibrary(fs::path(JEX_STAGE_DIR) / "common", code); }
 
 // One X server for the whole test program.
 class XServer final : public ::testing::Environment {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "lang/testing/LanguageContract.h"
 #include "platform/Text.h"
 #include "testing/ScopedEnvironment.h"
 #include "ui/AnimationControl.h"
@@ -49,7 +50,7 @@ constexpr uint32_t kPollMs = 20;
 constexpr auto kDialogLimit = std::chrono::seconds(20);
 constexpr int kResultTimedOut = 99;
 
-std::string languageLibrary(const std::string& code) { return std::string(JEX_LANG_DIR) + "/" + code + "/lang.so"; }
+std::string languageLibrary(const std::string& code) { return lang_testing::languageLibrary(JEX_LANG_DIR, code).string(); }
 
 Rect screenRect(const Window& window) {
   const Point origin = window.clientToScreen(Point{0, 0});

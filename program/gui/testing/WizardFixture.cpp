@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lang/testing/LanguageContract.h"
 #include "program/gui/WorkerThread.h"
 
 namespace wizard_testing {
@@ -35,7 +36,7 @@ fs::path WizardFixture::commonDir() { return fs::path(options.getCommonPath()); 
 void WizardFixture::stageLanguage(const std::string& code, const std::string& folder) {
   const fs::path dir = commonDir() / (folder.empty() ? code : folder);
   fs::create_directories(dir);
-  fs::copy_file(fs::path(JEX_LANG_DIR) / code / "lang.so", dir / "lang.so",
+  fs::copy_file(lang_testing::languageLibrary(JEX_LANG_DIR, code), dir / languageLibraryName(),
                 fs::copy_options::overwrite_existing);
 }
 
@@ -48,7 +49,7 @@ void WizardFixture::stageLicence(const std::string& code) {
 
 void WizardFixture::useLanguage(const std::string& code) {
   std::string error;
-  module_ = ui::ResourceModule::load((commonDir() / code / "lang.so").wstring(), error);
+  module_ = ui::ResourceModule::load(lang_testing::languageLibrary(commonDir(), code).wstring(), error);
   ASSERT_NE(module_, nullptr) << error;
   gui.setResourceModule(module_.get());
 }

@@ -1,4 +1,4 @@
-#include "tests/e2e/support/WizardUser.h"
+#include "tests/e2e/testing/WizardUser.h"
 
 #include <algorithm>
 #include <array>

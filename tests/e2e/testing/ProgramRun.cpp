@@ -1,4 +1,4 @@
-#include "tests/e2e/support/ProgramRun.h"
+#include "tests/e2e/testing/ProgramRun.h"
 
 #include <fcntl.h>
 #include <signal.h>

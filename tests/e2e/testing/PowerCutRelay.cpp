@@ -1,4 +1,4 @@
-#include "tests/e2e/support/PowerCutRelay.h"
+#include "tests/e2e/testing/PowerCutRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

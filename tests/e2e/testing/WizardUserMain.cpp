@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/e2e/support/WizardUser.h"
+#include "tests/e2e/testing/WizardUser.h"
 
 int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
