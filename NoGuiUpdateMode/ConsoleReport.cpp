@@ -45,7 +45,7 @@ void ConsoleReport::statusLineWanted(const std::wstring& device, int32_t code) {
   if (messenger_ != nullptr) messenger_->displayStatus(printable(device), 1, code, nullptr);
 }
 
-void ConsoleReport::deviceSkipped(const jexrun::PassDevice& device) {
+void ConsoleReport::deviceSkipped(const run::PassDevice& device) {
   if (fleet_ != nullptr) {
     fleet_->tell(device.shownName, L"Skipped: already up to date (" + versions(device.oldVersion) + L").");
   } else {
@@ -56,7 +56,7 @@ void ConsoleReport::deviceSkipped(const jexrun::PassDevice& device) {
                        L"Up to date, not updated", device.index});
 }
 
-void ConsoleReport::deviceStarting(const jexrun::PassDevice& device) {
+void ConsoleReport::deviceStarting(const run::PassDevice& device) {
   if (fleet_ != nullptr) {
     fleet_->started(device.index, device.shownName,
                     L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) +
@@ -67,7 +67,7 @@ void ConsoleReport::deviceStarting(const jexrun::PassDevice& device) {
   progress_ = std::make_unique<ProgressDisplay>(console_);
 }
 
-void ConsoleReport::deviceProgress(const jexrun::PassDevice& device, int32_t percent) {
+void ConsoleReport::deviceProgress(const run::PassDevice& device, int32_t percent) {
   if (fleet_ != nullptr) {
     fleet_->progress(device.index, percent);
   } else if (progress_ != nullptr) {
@@ -75,7 +75,7 @@ void ConsoleReport::deviceProgress(const jexrun::PassDevice& device, int32_t per
   }
 }
 
-jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+run::PassControl ConsoleReport::deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) {
   uint32_t elapsed = 0;
   if (progress_ != nullptr) {
     progress_->finish(end.result == result::kSuccess);
@@ -102,7 +102,7 @@ jexrun::PassControl ConsoleReport::deviceFinished(const jexrun::PassDevice& devi
                                                                             : versionText(device.oldVersion);
   outcomes_.push_back({device.shownName, versionText(device.oldVersion), newVersion,
                        cause.empty() ? verdict.outcome : verdict.outcome + cause, device.index});
-  return jexrun::PassControl::kContinue;
+  return run::PassControl::kContinue;
 }
 
 void ConsoleReport::lateCheckWaiting(size_t devices, uint32_t waitMs) {
@@ -110,7 +110,7 @@ void ConsoleReport::lateCheckWaiting(size_t devices, uint32_t waitMs) {
                      L" that did not confirm the update in time will be asked again in " + elapsedText(waitMs) + L".");
 }
 
-void ConsoleReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd&) {
+void ConsoleReport::deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd&) {
   const std::wstring text = L"Updated (confirmed late): now reports " + versionText(packageVersion_) + L".";
   if (fleet_ != nullptr) {
     fleet_->tell(device.shownName, text);
@@ -126,7 +126,7 @@ void ConsoleReport::deviceConfirmedLate(const jexrun::PassDevice& device, const 
 
 void ConsoleReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
-    outcomes_.push_back({jexrun::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),
+    outcomes_.push_back({run::displayName(device), versionText(device.getCurrVer()), versionText(device.getCurrVer()),
                          L"Not attempted (interrupted)", std::numeric_limits<int32_t>::max()});
   }
   const size_t left = notAttempted.size();
@@ -147,7 +147,7 @@ std::wstring ConsoleReport::versions(const std::wstring& version) const {
   return L"firmware " + versionText(version) + L", package " + versionText(packageVersion_);
 }
 
-void ConsoleReport::announce(const jexrun::PassDevice& device, const std::wstring& version) {
+void ConsoleReport::announce(const run::PassDevice& device, const std::wstring& version) {
   console_.writeLine(L"Device " + std::to_wstring(device.index + 1) + L" of " + std::to_wstring(device.count) + L": " +
                      device.shownName + L" (" + versions(version) + L")");
 }

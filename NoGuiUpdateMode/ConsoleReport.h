@@ -27,11 +27,11 @@ class ConsoleReport final : public RunReport {
   void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
   void entryNotFound(const std::wstring& entry, int32_t code) override;
   void statusLineWanted(const std::wstring& device, int32_t code) override;
-  void deviceSkipped(const jexrun::PassDevice& device) override;
-  void deviceStarting(const jexrun::PassDevice& device) override;
-  void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
-  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
-  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceSkipped(const run::PassDevice& device) override;
+  void deviceStarting(const run::PassDevice& device) override;
+  void deviceProgress(const run::PassDevice& device, int32_t percent) override;
+  run::PassControl deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
 
   void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model) override;
@@ -55,7 +55,7 @@ class ConsoleReport final : public RunReport {
 
   // The table of every device and entry of the run, and how each ended; nothing when there is none.
   void printSummary();
-  void announce(const jexrun::PassDevice& device, const std::wstring& version);
+  void announce(const run::PassDevice& device, const std::wstring& version);
   std::wstring versions(const std::wstring& version) const;
 
   Console& console_;

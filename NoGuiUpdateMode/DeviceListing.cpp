@@ -20,7 +20,7 @@ void listDevices(JEXOptions& options, IUpdater& updater, Console& console, const
     std::wstring version = device.getCurrVer();
     if (version.empty()) updater.getDeviceVersionString(&options, i, version);
     const bool newer = updater.isPackageNewerThanDevice(&options, i);
-    rows.push_back({jexrun::displayName(device),
+    rows.push_back({run::displayName(device),
                     device.getType() == device_type::kPort ? device.getPortName() : device.getIPAddress(),
                     version.empty() ? L"unknown" : version, packageVersion, newer ? L"yes" : L"no"});
   }

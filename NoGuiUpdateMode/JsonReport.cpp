@@ -48,7 +48,7 @@ void JsonReport::devicesFound(JEXOptions& options, IUpdater&, bool) {
   for (int32_t i = 0; i < options.getDevListSize(); ++i) {
     JEXDevice device;
     if (options.getDeviceAt(static_cast<uint32_t>(i), device) != 0) continue;
-    emit(deviceEvent("device-found", jexrun::displayName(device))
+    emit(deviceEvent("device-found", run::displayName(device))
              .number("index", i)
              .text("name", device.getName())
              .text("address", known(device.getIPAddress()))
@@ -93,7 +93,7 @@ void JsonReport::entryNotFound(const std::wstring& entry, int32_t code) {
            .text("cause", notFoundText(code)));
 }
 
-void JsonReport::deviceSkipped(const jexrun::PassDevice& device) {
+void JsonReport::deviceSkipped(const run::PassDevice& device) {
   ++counts_.skipped;
   emit(deviceEvent("device-outcome", device.shownName)
            .number("result", result::kAlreadyUpToDate)
@@ -105,13 +105,13 @@ void JsonReport::deviceSkipped(const jexrun::PassDevice& device) {
            .text("cause", std::nullopt));
 }
 
-void JsonReport::deviceStarting(const jexrun::PassDevice& device) {
+void JsonReport::deviceStarting(const run::PassDevice& device) {
   const uint32_t now = platform::clock().tickCount();
   running_[device.index] = Running{now, now};
   emit(deviceEvent("device-start", device.shownName).number("index", device.index).text("oldVersion", known(device.oldVersion)));
 }
 
-void JsonReport::deviceProgress(const jexrun::PassDevice& device, int32_t percent) {
+void JsonReport::deviceProgress(const run::PassDevice& device, int32_t percent) {
   auto found = running_.find(device.index);
   if (found == running_.end()) return;
   const uint32_t now = platform::clock().tickCount();
@@ -120,7 +120,7 @@ void JsonReport::deviceProgress(const jexrun::PassDevice& device, int32_t percen
   emit(deviceEvent("progress", device.shownName).number("percent", percent));
 }
 
-jexrun::PassControl JsonReport::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+run::PassControl JsonReport::deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) {
   uint32_t elapsed = 0;
   if (auto found = running_.find(device.index); found != running_.end()) {
     elapsed = platform::clock().tickCount() - found->second.startTick;
@@ -141,10 +141,10 @@ jexrun::PassControl JsonReport::deviceFinished(const jexrun::PassDevice& device,
            .seconds("seconds", elapsed)
            .text("error", updated ? std::nullopt : std::optional<std::wstring>(verdict.line))
            .text("cause", known(verdict.cause)));
-  return jexrun::PassControl::kContinue;
+  return run::PassControl::kContinue;
 }
 
-void JsonReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+void JsonReport::deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) {
   ++counts_.updated;
   --counts_.failed;
   emit(deviceEvent("device-outcome", device.shownName)
@@ -160,7 +160,7 @@ void JsonReport::deviceConfirmedLate(const jexrun::PassDevice& device, const jex
 void JsonReport::passStopped(const std::vector<JEXDevice>& notAttempted) {
   for (const JEXDevice& device : notAttempted) {
     ++counts_.notAttempted;
-    emit(deviceEvent("device-outcome", jexrun::displayName(device))
+    emit(deviceEvent("device-outcome", run::displayName(device))
              .number("result", result::kLastDeviceFailed)
              .text("outcome", std::wstring(L"Not attempted (interrupted)"))
              .text("oldVersion", known(device.getCurrVer()))

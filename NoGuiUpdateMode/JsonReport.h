@@ -32,11 +32,11 @@ class JsonReport final : public RunReport {
 
   void entryUnfit(const std::wstring& entry, const JEXDevice& device, int32_t status) override;
   void entryNotFound(const std::wstring& entry, int32_t code) override;
-  void deviceSkipped(const jexrun::PassDevice& device) override;
-  void deviceStarting(const jexrun::PassDevice& device) override;
-  void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override;
-  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
-  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceSkipped(const run::PassDevice& device) override;
+  void deviceStarting(const run::PassDevice& device) override;
+  void deviceProgress(const run::PassDevice& device, int32_t percent) override;
+  run::PassControl deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
   void passStopped(const std::vector<JEXDevice>& notAttempted) override;
 
  private:

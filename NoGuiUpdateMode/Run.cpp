@@ -44,18 +44,18 @@ std::wstring packageModel(JEXOptions& options) {
 
 // The recorder of this run's attempts; a history that cannot be used is warned about on the
 // standard error under "-o json", on the console otherwise.
-std::unique_ptr<jexhistory::HistoryRecorder> openHistory(const std::wstring& model, const std::wstring& packageVersion,
+std::unique_ptr<history::HistoryRecorder> openHistory(const std::wstring& model, const std::wstring& packageVersion,
                                                          bool json, Console& console) {
   std::wstring error = L"the profile directory is not known";
-  std::unique_ptr<jexhistory::UpdateHistory> history;
-  if (const std::optional<std::wstring> path = jexhistory::UpdateHistory::defaultPath()) {
-    history = jexhistory::UpdateHistory::open(*path, true, error);
+  std::unique_ptr<history::UpdateHistory> history;
+  if (const std::optional<std::wstring> path = history::UpdateHistory::defaultPath()) {
+    history = history::UpdateHistory::open(*path, true, error);
   }
-  jexhistory::RecorderSettings settings;
+  history::RecorderSettings settings;
   settings.program = L"jex -m 2";
   settings.model = model;
   settings.packageVersion = packageVersion;
-  settings.describe = [](const jexrun::DeviceUpdateEnd& end) {
+  settings.describe = [](const run::DeviceUpdateEnd& end) {
     const Verdict verdict = verdictFor(end);
     return std::make_pair(verdict.outcome, verdict.cause);
   };
@@ -66,7 +66,7 @@ std::unique_ptr<jexhistory::HistoryRecorder> openHistory(const std::wstring& mod
       console.writeLine(text);
     }
   };
-  return std::make_unique<jexhistory::HistoryRecorder>(std::move(history), error, std::move(settings));
+  return std::make_unique<history::HistoryRecorder>(std::move(history), error, std::move(settings));
 }
 
 // The report that the run's settings ask for.
@@ -78,21 +78,21 @@ std::unique_ptr<RunReport> chooseReport(const RunSettings& settings, Console& co
 
 // The pass over the devices of the options record, then the second look at those that may have
 // come back late; the installed version is recorded.
-void updateDevices(jexrun::UpdateRun& run, const RunSettings& settings, jexrun::SerialObserver& reports, RunReport& report,
+void updateDevices(run::UpdateRun& run, const RunSettings& settings, run::SerialObserver& reports, RunReport& report,
                    const std::wstring& packageVersion) {
-  jexrun::PassEnd passEnd;
+  run::PassEnd passEnd;
   if (settings.mode.parallel > 1) {
-    passEnd = jexrun::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
+    passEnd = run::runParallelPass(run, settings.mode.parallel, settings.moreUpdaters);
   } else {
-    jexrun::DirectDeviceUpdate update(run);
-    passEnd = jexrun::runUpdatePass(run, update);
+    run::DirectDeviceUpdate update(run);
+    passEnd = run::runUpdatePass(run, update);
   }
   if (settings.mode.checkLateReturns) {
     const auto grace = static_cast<uint32_t>(settings.mode.graceSeconds);
     if (!run.awaitingReturn.empty()) {
-      reports.inTurn([&] { report.lateCheckWaiting(run.awaitingReturn.size(), jexrun::lateReturnWaitMs(run, grace)); });
+      reports.inTurn([&] { report.lateCheckWaiting(run.awaitingReturn.size(), run::lateReturnWaitMs(run, grace)); });
     }
-    jexrun::confirmLateReturns(run, passEnd, grace);
+    run::confirmLateReturns(run, passEnd, grace);
   }
   run.trace.logMessage(L"Store version in registry");
   storeInstalledVersion(&run.options, packageVersion);
@@ -100,9 +100,9 @@ void updateDevices(jexrun::UpdateRun& run, const RunSettings& settings, jexrun::
 
 // What a second Ctrl-C has the run tell before the process ends: every running device's end on
 // every output, the run's end, the history written.
-void endAtOnce(jexrun::SerialObserver& reports, RunReport& report, jexhistory::HistoryRecorder* history,
+void endAtOnce(run::SerialObserver& reports, RunReport& report, history::HistoryRecorder* history,
                StandardOutputQueue& output, RecordTrace& trace) {
-  jexrun::DeviceUpdateEnd interrupted;
+  run::DeviceUpdateEnd interrupted;
   interrupted.result = result::kLastDeviceFailed;
   interrupted.updateResult = result::kUpdateFailed;
   interrupted.interrupted = true;
@@ -130,21 +130,21 @@ int32_t runNonInteractive(JEXOptions& options, IUpdater& updater, Console& conso
   const std::wstring model = packageModel(options);
   FleetDisplay fleet(console);
   const std::unique_ptr<RunReport> report = chooseReport(settings, console, messenger, packageVersion, fleet);
-  std::unique_ptr<jexhistory::HistoryRecorder> history;
+  std::unique_ptr<history::HistoryRecorder> history;
   if (!listOnly) history = openHistory(model, packageVersion, settings.mode.json, console);
-  jexrun::ObserverFanOut everyReport(history != nullptr ? std::vector<jexrun::RunObserver*>{report.get(), history.get()}
-                                                        : std::vector<jexrun::RunObserver*>{report.get()});
+  run::ObserverFanOut everyReport(history != nullptr ? std::vector<run::RunObserver*>{report.get(), history.get()}
+                                                        : std::vector<run::RunObserver*>{report.get()});
   // Every report, from any thread, one at a time.
-  jexrun::SerialObserver reports(everyReport);
+  run::SerialObserver reports(everyReport);
   RunSignals signals(console.isTerminal(), settings.mode.json,
                      [&] { endAtOnce(reports, *report, history.get(), output, trace); });
   reports.inTurn([&] { report->runStarted(options, settings.mode, model); });
 
-  jexrun::UpdateRun run{options, updater, reports, trace};
+  run::UpdateRun run{options, updater, reports, trace};
   run.stopRequested = interruptRequested;
   if (!options.getDeviceList().empty()) {
-    jexrun::resolveCommandLineDevices(run);
-  } else if (!jexrun::addAllCompatibleDevices(run)) {
+    run::resolveCommandLineDevices(run);
+  } else if (!run::addAllCompatibleDevices(run)) {
     trace.logMessage(L"No compatible device found");
     const int32_t nothingFound = listOnly ? result::kSuccess : result::kNameNotFound;
     reports.inTurn([&] { report->noDeviceFound(nothingFound); });

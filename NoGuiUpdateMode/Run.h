@@ -16,7 +16,7 @@ namespace nogui {
 struct RunSettings {
   ModeOptions mode;
   // With "-p" above 1: the updaters of the further workers.
-  jexrun::UpdaterFactory moreUpdaters;
+  run::UpdaterFactory moreUpdaters;
 };
 
 // The whole of executeUpdateMode once the updater is ready. Results:

@@ -31,8 +31,8 @@ class RunHistory : public nogui_testing::NonInteractiveRunFixture {
   // The rows as "device result outcome new-version cause", in the order given.
   std::vector<std::string> rows() {
     std::wstring error;
-    auto history = jexhistory::UpdateHistory::open(historyPath(), false, error);
-    std::vector<jexhistory::Attempt> attempts;
+    auto history = history::UpdateHistory::open(historyPath(), false, error);
+    std::vector<history::Attempt> attempts;
     if (history == nullptr || !history->list({}, attempts, error)) ADD_FAILURE() << std::string(error.begin(), error.end());
     std::vector<std::string> found;
     for (const auto& a : attempts) {

@@ -14,7 +14,7 @@ class JEXOptions;
 
 namespace nogui {
 
-class RunReport : public jexrun::RunObserver {
+class RunReport : public run::RunObserver {
  public:
   // The package, its model and the run's options, before the search.
   virtual void runStarted(JEXOptions& options, const ModeOptions& mode, const std::wstring& model) = 0;

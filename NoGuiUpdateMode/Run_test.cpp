@@ -184,7 +184,9 @@ TEST_F(NonInteractiveRun, ASecondInterruptEndsTheRunAtOnceAndTellsTheDeviceItCut
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << "status " << status;
-  EXPECT_THAT(text, HasSubstr(std::string(nogui::kFirstInterruptNotice) + nogui::kSecondInterruptNotice));
+  // The notices are written at once, the run's lines by its output's own thread: either may come first.
+  EXPECT_THAT(text, HasSubstr(nogui::kFirstInterruptNotice));
+  EXPECT_THAT(text, HasSubstr(nogui::kSecondInterruptNotice));
   EXPECT_THAT(text, HasSubstr("  Interrupted during the update (after 0:00): the run was stopped at once.\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("PRN2")));
 }

@@ -7,7 +7,7 @@
 
 namespace nogui {
 
-Verdict verdictFor(const jexrun::DeviceUpdateEnd& end) {
+Verdict verdictFor(const run::DeviceUpdateEnd& end) {
   if (end.interrupted) {
     return {L"Interrupted during the update", L"Interrupted during the update", L"the run was stopped at once"};
   }

@@ -15,7 +15,7 @@ struct Verdict {
 };
 
 // How the device's update ended (DeviceUpdateEnd::result).
-Verdict verdictFor(const jexrun::DeviceUpdateEnd& end);
+Verdict verdictFor(const run::DeviceUpdateEnd& end);
 
 // The cause as the updater told it (update_cause), in a few words; empty when not known.
 std::wstring causeText(int32_t cause, int32_t detail);

@@ -87,18 +87,18 @@ int main() {
   if (packer == 0) {
     makeTree(root / "package", 13, 1);
     makeTree(root / "common", 2, 2);
-    pack::ProgramParts parts;
+    packing::ProgramParts parts;
     std::string error;
-    bool ok = pack::readFile((bin / "jex-runtime").string(), parts.runtime, error) &&
-              pack::readFile((bin / "sfx").string(), parts.sfx, error);
+    bool ok = packing::readFile((bin / "jex-runtime").string(), parts.runtime, error) &&
+              packing::readFile((bin / "sfx").string(), parts.sfx, error);
     parts.packageDir = (root / "package").string();
     parts.commonDir = (root / "common").string();
-    ok = ok && pack::packProgram(parts, program.string(), error);
+    ok = ok && packing::packProgram(parts, program.string(), error);
     // The same archives for tar.
     std::string archive;
-    ok = ok && pack::makeArchive(parts.packageDir, archive, error);
+    ok = ok && packing::makeArchive(parts.packageDir, archive, error);
     std::ofstream(root / "package.tar.zst", std::ios::binary) << archive;
-    ok = ok && pack::makeArchive(parts.commonDir, archive, error);
+    ok = ok && packing::makeArchive(parts.commonDir, archive, error);
     std::ofstream(root / "common.tar.zst", std::ios::binary) << archive;
     if (!ok) std::fprintf(stderr, "staging bench: %s\n", error.c_str());
     _exit(ok ? 0 : 1);

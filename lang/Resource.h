@@ -1,5 +1,5 @@
 /* Identifiers and style bits of the language libraries' resources, for the .rc sources.
-   The numbers are the wizard's fixed contract with every language library (program/gui uses
+   The numbers are the wizard's fixed contract with every language library (program/wizard uses
    them through DialogResources.h); the style bits are the values that Windows gives them, named
    here so that no system header is needed, and again in ui/Styles.h for the dialog layer (a test
    of the language libraries proves that both agree). */

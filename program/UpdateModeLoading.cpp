@@ -6,7 +6,7 @@
 #include "Common/Logger.h"
 #include "Common/RecordTrace.h"
 #include "platform/DynamicLibrary.h"
-#include "program/gui/GuiModeFactory.h"
+#include "program/wizard/GuiModeFactory.h"
 #include "program/IUpdateMode.h"
 
 namespace {

@@ -27,7 +27,7 @@ class SfxTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(work_);
     std::string error;
-    ASSERT_TRUE(pack::readFile(SFX_PROGRAM, stub_, error)) << error;
+    ASSERT_TRUE(packing::readFile(SFX_PROGRAM, stub_, error)) << error;
   }
 
   // Writes the self-extractor into the work directory and runs it there without arguments.
@@ -68,10 +68,10 @@ TEST_F(SfxTest, UnpacksADirectoryMadeByJexPack) {
   std::ofstream(source / "config.ini") << "[Device]\nVendor=Talvern\n";
   std::ofstream(source / "de" / "lang.so", std::ios::binary) << std::string(100000, '\x7f');
   std::string archive, error;
-  ASSERT_TRUE(pack::makeArchive(source.string(), archive, error)) << error;
+  ASSERT_TRUE(packing::makeArchive(source.string(), archive, error)) << error;
   fs::remove_all(source);
 
-  EXPECT_EQ(run(pack::makeSelfExtractor(stub_, archive)), 0) << stderrText();
+  EXPECT_EQ(run(packing::makeSelfExtractor(stub_, archive)), 0) << stderrText();
   EXPECT_EQ(workEntries(), (std::vector<std::string>{"config.ini", "de", "de/lang.so"}));
   EXPECT_EQ(readFile(work_ / "config.ini"), "[Device]\nVendor=Talvern\n");
   EXPECT_EQ(readFile(work_ / "de" / "lang.so"), std::string(100000, '\x7f'));
@@ -84,7 +84,7 @@ TEST_F(SfxTest, DamagedArchivesFailWithAClearMessage) {
     std::string image;
     const char* message;
   };
-  const std::string image = pack::makeSelfExtractor(stub_, archive);
+  const std::string image = packing::makeSelfExtractor(stub_, archive);
   std::vector<Case> cases{
       {"no archive", stub_, "no archive is attached"},
       {"file cut short", image.substr(0, image.size() - 100), "no archive is attached"},
@@ -129,7 +129,7 @@ TEST_F(SfxTest, EachFileIsCheckedAgainstItsRecordedChecksum) {
   for (const Case& c : cases) {
     const std::string archive =
         archiveOf({{"config.ini", "[DeviceInfo]\n"}, {"flash.fls", std::string(70000, 'f'), AE_IFREG, {}, c.recorded}});
-    EXPECT_EQ(run(pack::makeSelfExtractor(stub_, archive)), 1) << c.name;
+    EXPECT_EQ(run(packing::makeSelfExtractor(stub_, archive)), 1) << c.name;
     EXPECT_NE(stderrText().find("sfx: " + std::string(c.message)), std::string::npos) << c.name << ": " << stderrText();
     EXPECT_EQ(workEntries(), c.left) << c.name;
     fs::remove_all(work_);
@@ -147,7 +147,7 @@ TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
       {"device", {{"dev", "", AE_IFCHR}}},
   };
   for (auto& [name, entries] : cases) {
-    const std::string image = pack::makeSelfExtractor(stub_, archiveOf(entries));
+    const std::string image = packing::makeSelfExtractor(stub_, archiveOf(entries));
     EXPECT_NE(run(image), 0) << name;
     EXPECT_NE(stderrText().find("refused entry"), std::string::npos) << name << ": " << stderrText();
     EXPECT_TRUE(outsideEntries().empty()) << name;
@@ -159,7 +159,7 @@ TEST_F(SfxTest, EntriesThatWouldLeaveTheDirectoryAreRefused) {
 
 TEST_F(SfxTest, LeadingDotPathsStayInside) {
   const std::string image =
-      pack::makeSelfExtractor(stub_, archiveOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
+      packing::makeSelfExtractor(stub_, archiveOf({{"./", "", AE_IFDIR}, {"./a", "", AE_IFDIR}, {"./a/b.txt", "b"}}));
   EXPECT_EQ(run(image), 0) << stderrText();
   EXPECT_EQ(readFile(work_ / "a" / "b.txt"), "b");
 }

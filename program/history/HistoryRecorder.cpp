@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/WallClock.h"
 
-namespace jexhistory {
+namespace history {
 
 HistoryRecorder::HistoryRecorder(std::unique_ptr<UpdateHistory> history, const std::wstring& openError,
                                  RecorderSettings settings)
@@ -46,10 +46,10 @@ void HistoryRecorder::failed(const std::wstring& what, const std::wstring& error
   settings_.warn(L"Warning: the update history could not be " + what + L" (" + error + L"); the updates go on without it.");
 }
 
-void HistoryRecorder::deviceStarting(const jexrun::PassDevice& device) { started_[device.index] = platform::utcTimestampNow(); }
+void HistoryRecorder::deviceStarting(const run::PassDevice& device) { started_[device.index] = platform::utcTimestampNow(); }
 
-jexrun::PassControl HistoryRecorder::deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
-  if (history_ == nullptr) return jexrun::PassControl::kContinue;
+run::PassControl HistoryRecorder::deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) {
+  if (history_ == nullptr) return run::PassControl::kContinue;
   Attempt attempt;
   attempt.device = device.shownName;
   attempt.address = device.device.getIPAddress();
@@ -67,10 +67,10 @@ jexrun::PassControl HistoryRecorder::deviceFinished(const jexrun::PassDevice& de
     unwritten_.emplace_back(index, attempt);
     writeUnwritten(false);
   });
-  return jexrun::PassControl::kContinue;
+  return run::PassControl::kContinue;
 }
 
-void HistoryRecorder::deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) {
+void HistoryRecorder::deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) {
   if (history_ == nullptr) return;
   writes_.add([this, index = device.index, result = end.result] {
     const auto confirm = [&](Attempt& attempt) {
@@ -90,4 +90,4 @@ void HistoryRecorder::deviceConfirmedLate(const jexrun::PassDevice& device, cons
   });
 }
 
-}  // namespace jexhistory
+}  // namespace history

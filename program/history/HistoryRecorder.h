@@ -18,7 +18,7 @@
 #include "program/history/UpdateHistory.h"
 #include "program/run/RunObserver.h"
 
-namespace jexhistory {
+namespace history {
 
 inline constexpr wchar_t kConfirmedLateOutcome[] = L"Updated (confirmed late)";
 
@@ -27,18 +27,18 @@ struct RecorderSettings {
   std::wstring model;
   std::wstring packageVersion;
   // The outcome word and, for a failure, its cause, as the mode tells them.
-  std::function<std::pair<std::wstring, std::wstring>(const jexrun::DeviceUpdateEnd&)> describe;
+  std::function<std::pair<std::wstring, std::wstring>(const run::DeviceUpdateEnd&)> describe;
   std::function<void(const std::wstring&)> warn;
 };
 
-class HistoryRecorder final : public jexrun::RunObserver {
+class HistoryRecorder final : public run::RunObserver {
  public:
   // `history` may be null (it could not be opened; `openError` says why).
   HistoryRecorder(std::unique_ptr<UpdateHistory> history, const std::wstring& openError, RecorderSettings settings);
 
-  void deviceStarting(const jexrun::PassDevice& device) override;
-  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
-  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override;
+  void deviceStarting(const run::PassDevice& device) override;
+  run::PassControl deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
+  void deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override;
 
   ~HistoryRecorder() override;
 
@@ -67,4 +67,4 @@ class HistoryRecorder final : public jexrun::RunObserver {
   JobQueue writes_;
 };
 
-}  // namespace jexhistory
+}  // namespace history

@@ -12,7 +12,7 @@
 #include "platform/SystemError.h"
 #include "platform/Text.h"
 
-namespace jexhistory {
+namespace history {
 
 namespace {
 
@@ -285,4 +285,4 @@ bool UpdateHistory::list(const Filter& filter, std::vector<Attempt>& attempts, s
   return true;
 }
 
-}  // namespace jexhistory
+}  // namespace history

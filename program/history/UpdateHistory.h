@@ -12,7 +12,7 @@
 
 struct sqlite3;
 
-namespace jexhistory {
+namespace history {
 
 struct Attempt {
   int64_t id = 0;  // given when recorded
@@ -71,4 +71,4 @@ class UpdateHistory {
   sqlite3* db_;
 };
 
-}  // namespace jexhistory
+}  // namespace history

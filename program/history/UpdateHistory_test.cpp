@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using jexhistory::Attempt;
-using jexhistory::UpdateHistory;
+using history::Attempt;
+using history::UpdateHistory;
 
 Attempt attempt(const std::wstring& device, const std::wstring& started, int32_t result = 0) {
   Attempt a;
@@ -95,7 +95,7 @@ TEST_F(History, RecordsListsAndRevisesAttempts) {
   ASSERT_TRUE(history->revise(second, error));
 
   const struct {
-    jexhistory::Filter filter;
+    history::Filter filter;
     std::vector<std::wstring> devices;
   } cases[] = {
       {{}, {L"PRN1", L"PRN2", L"PRN1"}},
@@ -280,15 +280,15 @@ TEST_F(History, AHistoryThatCannotBeUsedCostsOneWarningAndNoUpdate) {
   EXPECT_FALSE(error.empty());
 
   std::vector<std::wstring> warnings;
-  jexhistory::RecorderSettings settings;
+  history::RecorderSettings settings;
   settings.program = L"jex -m 2";
-  settings.describe = [](const jexrun::DeviceUpdateEnd&) { return std::make_pair(std::wstring(L"Updated"), std::wstring()); };
+  settings.describe = [](const run::DeviceUpdateEnd&) { return std::make_pair(std::wstring(L"Updated"), std::wstring()); };
   settings.warn = [&](const std::wstring& text) { warnings.push_back(text); };
-  jexhistory::HistoryRecorder recorder(nullptr, error, settings);
-  jexrun::PassDevice device;
+  history::HistoryRecorder recorder(nullptr, error, settings);
+  run::PassDevice device;
   for (int i = 0; i < 2; ++i) {
     recorder.deviceStarting(device);
-    EXPECT_EQ(recorder.deviceFinished(device, {}), jexrun::PassControl::kContinue);
+    EXPECT_EQ(recorder.deviceFinished(device, {}), run::PassControl::kContinue);
   }
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind(L"Warning: the update history could not be opened (", 0), 0u);
@@ -296,7 +296,7 @@ TEST_F(History, AHistoryThatCannotBeUsedCostsOneWarningAndNoUpdate) {
   // A history that another run keeps locked: the write waits its time (virtual here) and gives up.
   fs::remove(path);
   warnings.clear();
-  jexhistory::HistoryRecorder writing(open(), L"", settings);
+  history::HistoryRecorder writing(open(), L"", settings);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -18,7 +18,7 @@
 #include "platform/ExecutableResources.h"
 #include "sfx/SfxArchive.h"
 
-namespace pack {
+namespace packing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,4 +181,4 @@ bool packProgram(const ProgramParts& parts, const std::string& out, std::string&
   return true;
 }
 
-}  // namespace pack
+}  // namespace packing

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pack {
+namespace packing {
 
 constexpr uint32_t kPackageResourceId = 401;
 constexpr uint32_t kCommonResourceId = 402;
@@ -37,4 +37,4 @@ bool packProgram(const ProgramParts& parts, const std::string& out, std::string&
 // Reads a whole file.
 bool readFile(const std::string& path, std::string& content, std::string& error);
 
-}  // namespace pack
+}  // namespace packing

@@ -25,7 +25,7 @@ class PackingTest : public ::testing::Test {
     std::ofstream(dir_ / "common" / "en" / "lang.so") << "lang";
   }
 
-  pack::ProgramParts parts(const std::string& runtime) {
+  packing::ProgramParts parts(const std::string& runtime) {
     return {runtime, "SFX-STUB", (dir_ / "package").string(), (dir_ / "common").string()};
   }
 
@@ -35,16 +35,16 @@ class PackingTest : public ::testing::Test {
 TEST_F(PackingTest, AppendsBothSelfExtractorsToTheRuntime) {
   const fs::path out = dir_ / "jex";
   std::string error;
-  ASSERT_TRUE(pack::packProgram(parts("RUNTIME-IMAGE"), out.string(), error)) << error;
+  ASSERT_TRUE(packing::packProgram(parts("RUNTIME-IMAGE"), out.string(), error)) << error;
   EXPECT_EQ(fs::status(out).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_FALSE(fs::exists(out.string() + ".tmp"));
 
   auto program = platform::ExecutableResources::open(out.wstring());
   ASSERT_NE(program, nullptr);
   ASSERT_EQ(program->entries().size(), 3u);
-  const platform::ResourceEntry* package = program->find(pack::kPackageResourceId);
-  const platform::ResourceEntry* common = program->find(pack::kCommonResourceId);
-  const platform::ResourceEntry* config = program->find(pack::kPackageConfigResourceId);
+  const platform::ResourceEntry* package = program->find(packing::kPackageResourceId);
+  const platform::ResourceEntry* common = program->find(packing::kCommonResourceId);
+  const platform::ResourceEntry* config = program->find(packing::kPackageConfigResourceId);
   ASSERT_TRUE(package && common && config);
   EXPECT_EQ(package->name, "package.exe");
   EXPECT_EQ(common->name, "common.exe");
@@ -64,11 +64,11 @@ TEST_F(PackingTest, APackageWithoutConfigurationCarriesNoCopyOfIt) {
   fs::remove(dir_ / "package" / "config.ini");
   const fs::path out = dir_ / "jex";
   std::string error;
-  ASSERT_TRUE(pack::packProgram(parts("RUNTIME-IMAGE"), out.string(), error)) << error;
+  ASSERT_TRUE(packing::packProgram(parts("RUNTIME-IMAGE"), out.string(), error)) << error;
   auto program = platform::ExecutableResources::open(out.wstring());
   ASSERT_NE(program, nullptr);
   EXPECT_EQ(program->entries().size(), 2u);
-  EXPECT_EQ(program->find(pack::kPackageConfigResourceId), nullptr);
+  EXPECT_EQ(program->find(packing::kPackageConfigResourceId), nullptr);
 }
 
 // An installed package directory may be reached through a link: its files are packed.
@@ -76,27 +76,27 @@ TEST_F(PackingTest, PacksAPackageDirectoryReachedThroughALink) {
   fs::create_directory_symlink(dir_ / "package", dir_ / "linked");
   std::string archive;
   std::string error;
-  ASSERT_TRUE(pack::makeArchive((dir_ / "linked").string(), archive, error)) << error;
+  ASSERT_TRUE(packing::makeArchive((dir_ / "linked").string(), archive, error)) << error;
   std::string direct;
-  ASSERT_TRUE(pack::makeArchive((dir_ / "package").string(), direct, error)) << error;
+  ASSERT_TRUE(packing::makeArchive((dir_ / "package").string(), direct, error)) << error;
   EXPECT_EQ(archive, direct);
 }
 
 TEST_F(PackingTest, RefusesWhatItCannotPackFaithfully) {
   std::string error;
   const fs::path out = dir_ / "jex";
-  ASSERT_TRUE(pack::packProgram(parts("RUNTIME"), out.string(), error));
+  ASSERT_TRUE(packing::packProgram(parts("RUNTIME"), out.string(), error));
   std::string packed;
-  ASSERT_TRUE(pack::readFile(out.string(), packed, error));
-  EXPECT_FALSE(pack::packProgram(parts(packed), (dir_ / "again").string(), error));
+  ASSERT_TRUE(packing::readFile(out.string(), packed, error));
+  EXPECT_FALSE(packing::packProgram(parts(packed), (dir_ / "again").string(), error));
   EXPECT_NE(error.find("already carries resources"), std::string::npos);
 
   fs::create_symlink("/etc/passwd", dir_ / "package" / "link");
-  EXPECT_FALSE(pack::packProgram(parts("RUNTIME"), (dir_ / "jex2").string(), error));
+  EXPECT_FALSE(packing::packProgram(parts("RUNTIME"), (dir_ / "jex2").string(), error));
   EXPECT_NE(error.find("only regular files and directories"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(dir_ / "jex2"));
 
-  EXPECT_FALSE(pack::makeArchive((dir_ / "missing").string(), packed, error));
+  EXPECT_FALSE(packing::makeArchive((dir_ / "missing").string(), packed, error));
 }
 
 }  // namespace

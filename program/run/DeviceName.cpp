@@ -1,6 +1,6 @@
 #include "program/run/DeviceName.h"
 
-namespace jexrun {
+namespace run {
 
 std::wstring displayName(const JEXDevice& device) {
   switch (device.getType()) {
@@ -10,4 +10,4 @@ std::wstring displayName(const JEXDevice& device) {
   }
 }
 
-}  // namespace jexrun
+}  // namespace run

@@ -5,8 +5,8 @@
 
 #include "Common/JEXDevice.h"
 
-namespace jexrun {
+namespace run {
 
 std::wstring displayName(const JEXDevice& device);
 
-}  // namespace jexrun
+}  // namespace run

@@ -13,7 +13,7 @@
 #include "program/status/StatusMessenger.h"
 #include "program/run/RunObserver.h"
 
-namespace jexrun {
+namespace run {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool addAllCompatibleDevices(UpdateRun& run) {
   return run.options.getDevListSize() > 0;
 }
 
-}  // namespace jexrun
+}  // namespace run

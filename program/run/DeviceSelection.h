@@ -6,7 +6,7 @@
 #include "Common/JEXDevice.h"
 #include "program/run/UpdateRun.h"
 
-namespace jexrun {
+namespace run {
 
 // One search with the entries that are network addresses; then, per entry in order, the first
 // device whose name, else port name, else network address equals the trimmed entry. A device
@@ -21,4 +21,4 @@ void addChosenDevices(UpdateRun& run, const std::vector<const JEXDevice*>& chose
 // Searches once and adds every compatible device found; false when there is none.
 bool addAllCompatibleDevices(UpdateRun& run);
 
-}  // namespace jexrun
+}  // namespace run

@@ -66,7 +66,7 @@ TEST_F(DeviceSelection, ResolvesEachEntryAndReportsWhatItFound) {
     run.problems = 0;
     commandLine({L"-m", L"3", L"-e", L"1", L"-d", c.entries});
 
-    jexrun::resolveCommandLineDevices(run);
+    run::resolveCommandLineDevices(run);
     EXPECT_EQ(run.finalResult(), c.result);
     std::vector<std::wstring> names;
     for (const auto& [name, status] : chosen()) names.push_back(name);
@@ -81,7 +81,7 @@ TEST_F(DeviceSelection, ResolvesEachEntryAndReportsWhatItFound) {
 TEST_F(DeviceSelection, SearchesOnceWithTheEntriesThatAreAddresses) {
   updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00")};
   commandLine({L"-m", L"3", L"-d", L"PRN1,10.0.0.7,http://10.0.0.8:9000, 10.0.0.9,host.example"});
-  jexrun::resolveCommandLineDevices(run);
+  run::resolveCommandLineDevices(run);
   ASSERT_EQ(updater.searches.size(), 1u);
   EXPECT_EQ(updater.searches[0], (std::vector<std::wstring>{L"10.0.0.7", L"http://10.0.0.8:9000"}));
   // An entry that reads as an address only once trimmed was never searched for: nothing answered there.
@@ -90,7 +90,7 @@ TEST_F(DeviceSelection, SearchesOnceWithTheEntriesThatAreAddresses) {
 
 TEST_F(DeviceSelection, StatusLinesOnlyWhenAskedFor) {
   commandLine({L"-m", L"3", L"-d", L"NOPE,10.0.0.7"});
-  jexrun::resolveCommandLineDevices(run);
+  run::resolveCommandLineDevices(run);
   EXPECT_EQ(run.finalResult(), 17);
   EXPECT_TRUE(observer.with("status").empty());
   EXPECT_EQ(observer.with("not found"), (std::vector<std::string>{"not found NOPE 9", "not found 10.0.0.7 2"}));
@@ -100,7 +100,7 @@ TEST_F(DeviceSelection, WithoutEntriesTakesEveryCompatibleDeviceTheSearchFinds) 
   updater.devices = {listedDevice(L"PRN1", L"10.0.0.5", L"M612_V061511_00"),
                      listedDevice(L"PRN2", L"10.0.0.4", L"M612_V061511_00"),
                      addressedDevice(L"10.0.0.9", L"M612_V061511_00")};
-  EXPECT_TRUE(jexrun::addAllCompatibleDevices(run));
+  EXPECT_TRUE(run::addAllCompatibleDevices(run));
   EXPECT_EQ(chosen(), (std::vector<std::pair<std::wstring, int32_t>>{{L"PRN1", 0}, {L"PRN2", 0}}));
   EXPECT_EQ(observer.events, std::vector<std::string>{"search all"});
   ASSERT_EQ(updater.searches.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(DeviceSelection, WithoutEntriesTakesEveryCompatibleDeviceTheSearchFinds) 
 
   updater.devices.clear();
   options.clearDeviceList();
-  EXPECT_FALSE(jexrun::addAllCompatibleDevices(run));
+  EXPECT_FALSE(run::addAllCompatibleDevices(run));
 }
 
 TEST_F(DeviceSelection, DisplayNameFollowsTheDeviceType) {
@@ -119,7 +119,7 @@ TEST_F(DeviceSelection, DisplayNameFollowsTheDeviceType) {
   const std::pair<int32_t, std::wstring> cases[] = {{1, L"address"}, {3, L"name"}, {4, L"port"}, {0, L"name"}};
   for (const auto& [type, shown] : cases) {
     device.type = type;
-    EXPECT_EQ(jexrun::displayName(device), shown) << "type " << type;
+    EXPECT_EQ(run::displayName(device), shown) << "type " << type;
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "Common/JEXDevice.h"
 
-namespace jexrun {
+namespace run {
 
 struct PassDevice {
   int32_t index = 0;  // in the options record's list
@@ -44,4 +44,4 @@ class DeviceUpdate {
   virtual DeviceUpdateEnd run(const PassDevice& device) = 0;
 };
 
-}  // namespace jexrun
+}  // namespace run

@@ -4,7 +4,7 @@
 #include "program/run/RunObserver.h"
 #include "program/run/UpdaterCall.h"
 
-namespace jexrun {
+namespace run {
 
 namespace {
 
@@ -30,4 +30,4 @@ DeviceUpdateEnd DirectDeviceUpdate::run(const PassDevice& device) {
   return end;
 }
 
-}  // namespace jexrun
+}  // namespace run

@@ -7,7 +7,7 @@
 #include "program/run/DeviceUpdate.h"
 #include "program/run/UpdateRun.h"
 
-namespace jexrun {
+namespace run {
 
 class DirectDeviceUpdate final : public DeviceUpdate {
  public:
@@ -19,4 +19,4 @@ class DirectDeviceUpdate final : public DeviceUpdate {
   UpdateRun& run_;
 };
 
-}  // namespace jexrun
+}  // namespace run

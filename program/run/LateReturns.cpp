@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "program/run/RunObserver.h"
 
-namespace jexrun {
+namespace run {
 
 namespace {
 
@@ -68,4 +68,4 @@ void confirmLateReturns(UpdateRun& run, PassEnd passEnd, uint32_t graceSeconds) 
   run.awaitingReturn.clear();
 }
 
-}  // namespace jexrun
+}  // namespace run

@@ -12,11 +12,11 @@
 #include "program/run/UpdatePass.h"
 #include "program/run/UpdateRun.h"
 
-namespace jexrun {
+namespace run {
 
 // Milliseconds from now until the last awaited device's grace period has passed; 0 when none is awaited.
 uint32_t lateReturnWaitMs(const UpdateRun& run, uint32_t graceSeconds);
 
 void confirmLateReturns(UpdateRun& run, PassEnd passEnd, uint32_t graceSeconds);
 
-}  // namespace jexrun
+}  // namespace run

@@ -26,26 +26,26 @@ class LateReturns : public run_testing::RunFixture {
       updater.devices.back().cause = causes[i];
     }
     options.clearDeviceList();
-    ASSERT_TRUE(jexrun::addAllCompatibleDevices(run));
+    ASSERT_TRUE(run::addAllCompatibleDevices(run));
     observer.events.clear();
     commandLine({L"-m", L"2"});
   }
 
-  jexrun::PassEnd pass() {
-    jexrun::DirectDeviceUpdate update(run);
-    return jexrun::runUpdatePass(run, update);
+  run::PassEnd pass() {
+    run::DirectDeviceUpdate update(run);
+    return run::runUpdatePass(run, update);
   }
 };
 
 TEST_F(LateReturns, ADeviceBackWithThePackageVersionCountsAsUpdated) {
   devices({update_cause::kUnknown, update_cause::kNotBack});
-  const jexrun::PassEnd end = pass();
+  const run::PassEnd end = pass();
   EXPECT_EQ(run.finalResult(), 14);
   ASSERT_EQ(run.awaitingReturn.size(), 1u);
   const uint32_t failedAt = clock.tickCount();
   updater.devices[1].record.currVer = L"M612_V082511_00";
 
-  jexrun::confirmLateReturns(run, end, 60);
+  run::confirmLateReturns(run, end, 60);
   // Asked once the grace period after its failure had passed.
   EXPECT_EQ(clock.tickCount() - failedAt, 60000u);
   EXPECT_EQ(run.finalResult(), 0);
@@ -56,12 +56,12 @@ TEST_F(LateReturns, ADeviceBackWithThePackageVersionCountsAsUpdated) {
 
 TEST_F(LateReturns, OnlyFailuresThatMayStillEndWellAreAskedAndOnlyTheLastDeviceDecides) {
   devices({update_cause::kOldVersion, update_cause::kBusy, update_cause::kNoRestart, update_cause::kUnknown});
-  const jexrun::PassEnd end = pass();
+  const run::PassEnd end = pass();
   ASSERT_EQ(run.awaitingReturn.size(), 2u);
   for (auto& device : updater.devices) device.record.currVer = L"M612_V082511_00";
   clock.advance(90000);
   const uint32_t before = clock.tickCount();
-  jexrun::confirmLateReturns(run, end, 60);
+  run::confirmLateReturns(run, end, 60);
   EXPECT_EQ(clock.tickCount(), before);  // the grace period was over already
   EXPECT_EQ(observer.with("confirmed"), (std::vector<std::string>{"confirmed late PRN1 0", "confirmed late PRN3 0"}));
   EXPECT_EQ(chosen(), (Chosen{{L"PRN1", 1}, {L"PRN2", 2}, {L"PRN3", 1}, {L"PRN4", 1}}));
@@ -72,7 +72,7 @@ TEST_F(LateReturns, OnlyFailuresThatMayStillEndWellAreAskedAndOnlyTheLastDeviceD
   updater.devices[1].record.currVer = L"M612_V061511_00";
   pass();
   updater.devices[1].record.currVer = L"M612_V082511_00";
-  jexrun::confirmLateReturns(run, jexrun::PassEnd::kStopped, 0);
+  run::confirmLateReturns(run, run::PassEnd::kStopped, 0);
   EXPECT_EQ(observer.events.back(), "confirmed late PRN2 0");
   EXPECT_EQ(run.finalResult(), 14);
 }
@@ -89,7 +89,7 @@ TEST_F(LateReturns, ADeviceAtThePackageVersionBeforeItsUpdateCountsOnlyWhenItRes
     devices({cause});
     // Forced, as by default: updated though it reports the package's version already.
     updater.devices[0].record.currVer = L"M612_V082511_00";
-    jexrun::confirmLateReturns(run, pass(), 0);
+    run::confirmLateReturns(run, pass(), 0);
     EXPECT_EQ(observer.with("confirmed").size(), confirmed ? 1u : 0u);
     EXPECT_EQ(run.finalResult(), confirmed ? 0 : 14);
   }
@@ -97,8 +97,8 @@ TEST_F(LateReturns, ADeviceAtThePackageVersionBeforeItsUpdateCountsOnlyWhenItRes
 
 TEST_F(LateReturns, ADeviceStillWithoutThePackageVersionKeepsItsFailure) {
   devices({update_cause::kOldVersion});
-  const jexrun::PassEnd end = pass();
-  jexrun::confirmLateReturns(run, end, 5);
+  const run::PassEnd end = pass();
+  run::confirmLateReturns(run, end, 5);
   EXPECT_TRUE(observer.with("confirmed").empty());
   EXPECT_EQ(run.finalResult(), 14);
   EXPECT_EQ(chosen(), (Chosen{{L"PRN1", 2}}));
@@ -107,7 +107,7 @@ TEST_F(LateReturns, ADeviceStillWithoutThePackageVersionKeepsItsFailure) {
   devices({update_cause::kOldVersion});
   const uint32_t before = clock.tickCount();
   run.stopRequested = [] { return true; };
-  jexrun::confirmLateReturns(run, pass(), 600);
+  run::confirmLateReturns(run, pass(), 600);
   EXPECT_EQ(clock.tickCount(), before);
 }
 

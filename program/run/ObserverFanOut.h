@@ -5,7 +5,7 @@
 
 #include "program/run/RunObserver.h"
 
-namespace jexrun {
+namespace run {
 
 class ObserverFanOut final : public RunObserver {
  public:
@@ -50,4 +50,4 @@ class ObserverFanOut final : public RunObserver {
   std::vector<RunObserver*> observers_;
 };
 
-}  // namespace jexrun
+}  // namespace run

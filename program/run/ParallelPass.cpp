@@ -11,7 +11,7 @@
 #include "program/run/RunObserver.h"
 #include "program/run/SerialObserver.h"
 
-namespace jexrun {
+namespace run {
 
 namespace {
 
@@ -99,4 +99,4 @@ PassEnd runParallelPass(UpdateRun& run, int32_t workers, const UpdaterFactory& m
   return PassEnd::kCompleted;
 }
 
-}  // namespace jexrun
+}  // namespace run

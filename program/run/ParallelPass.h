@@ -17,7 +17,7 @@
 #include "Updater/IUpdater.h"
 #include "program/run/UpdatePass.h"
 
-namespace jexrun {
+namespace run {
 
 // A further updater for a worker, initialised; null when none can be made (the pass then runs
 // with fewer workers). Destroyed through its slot 0 when the pass ends.
@@ -27,4 +27,4 @@ using UpdaterFactory = std::function<std::unique_ptr<IUpdater>()>;
 // Each device's update runs through a DirectDeviceUpdate on its worker.
 PassEnd runParallelPass(UpdateRun& run, int32_t workers, const UpdaterFactory& makeUpdater);
 
-}  // namespace jexrun
+}  // namespace run

@@ -33,7 +33,7 @@ class ParallelPass : public run_testing::RunFixture {
       updater.devices.back().packageNewer = updateResults[i] >= 0;
     }
     options.clearDeviceList();
-    ASSERT_TRUE(jexrun::addAllCompatibleDevices(run));
+    ASSERT_TRUE(run::addAllCompatibleDevices(run));
     observer.events.clear();
     updater.updated.clear();
     run.result = 0;
@@ -42,7 +42,7 @@ class ParallelPass : public run_testing::RunFixture {
 
   // Further updaters are copies of the fixture's scripted one; what each copy updated is kept
   // in `made`, since the pass destroys its updaters when it ends.
-  jexrun::UpdaterFactory copies() {
+  run::UpdaterFactory copies() {
     return [this]() -> std::unique_ptr<IUpdater> {
       std::lock_guard<std::mutex> guard(madeMutex);
       if (made.size() >= available) return nullptr;
@@ -83,8 +83,8 @@ TEST_F(ParallelPass, DecidesAsTheSequentialPassWhateverTheNumberOfWorkers) {
   for (const std::vector<int32_t>& fleet : fleets) {
     devices(fleet);
     commandLine({L"-m", L"2", L"-f", L"2"});
-    jexrun::DirectDeviceUpdate direct(run);
-    ASSERT_EQ(jexrun::runUpdatePass(run, direct), jexrun::PassEnd::kCompleted);
+    run::DirectDeviceUpdate direct(run);
+    ASSERT_EQ(run::runUpdatePass(run, direct), run::PassEnd::kCompleted);
     const int32_t sequentialResult = run.finalResult();
     const auto sequentialStatuses = chosen();
     const auto sequentialEvents = sorted(observer.events);
@@ -93,7 +93,7 @@ TEST_F(ParallelPass, DecidesAsTheSequentialPassWhateverTheNumberOfWorkers) {
       SCOPED_TRACE(testing::Message() << "fleet of " << fleet.size() << ", workers " << workers << ", last "
                                       << fleet.back());
       devices(fleet);
-      EXPECT_EQ(jexrun::runParallelPass(run, workers, copies()), jexrun::PassEnd::kCompleted);
+      EXPECT_EQ(run::runParallelPass(run, workers, copies()), run::PassEnd::kCompleted);
       EXPECT_EQ(run.finalResult(), sequentialResult);
       EXPECT_EQ(chosen(), sequentialStatuses);
       EXPECT_EQ(sorted(observer.events), sequentialEvents);
@@ -116,7 +116,7 @@ TEST_F(ParallelPass, UpdatesDevicesAtOnceEachOnAnUpdaterOfItsOwn) {
     changed.notify_all();
     if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return inside == 4; })) allMet = false;
   };
-  EXPECT_EQ(jexrun::runParallelPass(run, 4, copies()), jexrun::PassEnd::kCompleted);
+  EXPECT_EQ(run::runParallelPass(run, 4, copies()), run::PassEnd::kCompleted);
   EXPECT_TRUE(allMet);
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(updater.updated.size(), 1u);
@@ -128,13 +128,13 @@ TEST_F(ParallelPass, UpdatesDevicesAtOnceEachOnAnUpdaterOfItsOwn) {
 TEST_F(ParallelPass, NeverMoreWorkersThanDevicesAndFewerWhenNoUpdaterCanBeMade) {
   devices({0, 0});
   commandLine({L"-m", L"2"});
-  EXPECT_EQ(jexrun::runParallelPass(run, 16, copies()), jexrun::PassEnd::kCompleted);
+  EXPECT_EQ(run::runParallelPass(run, 16, copies()), run::PassEnd::kCompleted);
   EXPECT_EQ(made.size(), 1u);
 
   devices({0, 9, 0});
   made.clear();
   available = 0;
-  EXPECT_EQ(jexrun::runParallelPass(run, 3, copies()), jexrun::PassEnd::kCompleted);
+  EXPECT_EQ(run::runParallelPass(run, 3, copies()), run::PassEnd::kCompleted);
   EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN2", L"PRN3"}));
   EXPECT_EQ(run.finalResult(), 0);
 }
@@ -155,7 +155,7 @@ TEST_F(ParallelPass, AStopRequestLetsTheRunningDevicesFinishAndStartsNoOther) {
     stop = true;
   };
   run.stopRequested = [&] { return stop.load(); };
-  EXPECT_EQ(jexrun::runParallelPass(run, 2, copies()), jexrun::PassEnd::kStopped);
+  EXPECT_EQ(run::runParallelPass(run, 2, copies()), run::PassEnd::kStopped);
   EXPECT_EQ(updatedByAll(), (std::set<std::wstring>{L"PRN1", L"PRN2"}));
   EXPECT_EQ(observer.events.back(), "stopped PRN3 PRN4 PRN5");
   EXPECT_EQ(run.finalResult(), 14);

@@ -11,7 +11,7 @@
 #include "Common/JEXDevice.h"
 #include "program/run/DeviceUpdate.h"
 
-namespace jexrun {
+namespace run {
 
 class RunObserver {
  public:
@@ -48,4 +48,4 @@ class RunObserver {
   virtual void passStopped(const std::vector<JEXDevice>& /*notAttempted*/) {}
 };
 
-}  // namespace jexrun
+}  // namespace run

@@ -1,6 +1,6 @@
 #include "program/run/SerialObserver.h"
 
-namespace jexrun {
+namespace run {
 
 void SerialObserver::searchStarted(bool forEntries) { locked([&] { observer_.searchStarted(forEntries); }); }
 
@@ -55,4 +55,4 @@ void SerialObserver::endAtOnce(const DeviceUpdateEnd& end, const std::function<v
   });
 }
 
-}  // namespace jexrun
+}  // namespace run

@@ -11,7 +11,7 @@
 
 #include "program/run/RunObserver.h"
 
-namespace jexrun {
+namespace run {
 
 class SerialObserver final : public RunObserver {
  public:
@@ -49,4 +49,4 @@ class SerialObserver final : public RunObserver {
   bool ended_ = false;
 };
 
-}  // namespace jexrun
+}  // namespace run

@@ -12,7 +12,7 @@
 #include "program/run/DeviceName.h"
 #include "program/run/RunObserver.h"
 
-namespace jexrun {
+namespace run {
 
 void stopBefore(UpdateRun& run, int32_t first, int32_t count) {
   std::vector<JEXDevice> notAttempted;
@@ -116,4 +116,4 @@ PassEnd runUpdatePass(UpdateRun& run, DeviceUpdate& update) {
   return PassEnd::kCompleted;
 }
 
-}  // namespace jexrun
+}  // namespace run

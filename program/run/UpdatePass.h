@@ -15,7 +15,7 @@
 #include "program/run/DeviceUpdate.h"
 #include "program/run/UpdateRun.h"
 
-namespace jexrun {
+namespace run {
 
 enum class PassEnd {
   kCompleted,
@@ -64,4 +64,4 @@ void stopBefore(UpdateRun& run, int32_t first, int32_t count);
 // The devices one after another on the calling thread.
 PassEnd runUpdatePass(UpdateRun& run, DeviceUpdate& update);
 
-}  // namespace jexrun
+}  // namespace run

@@ -16,14 +16,14 @@ using run_testing::listedDevice;
 using Chosen = std::vector<std::pair<std::wstring, int32_t>>;
 
 // Ends each device's update as the script says, in order; the updater is not called.
-class ScriptedDeviceUpdate final : public jexrun::DeviceUpdate {
+class ScriptedDeviceUpdate final : public run::DeviceUpdate {
  public:
-  std::deque<jexrun::DeviceUpdateEnd> ends;
+  std::deque<run::DeviceUpdateEnd> ends;
   std::vector<std::wstring> updated;
 
-  jexrun::DeviceUpdateEnd run(const jexrun::PassDevice& device) override {
+  run::DeviceUpdateEnd run(const run::PassDevice& device) override {
     updated.push_back(device.device.getName());
-    jexrun::DeviceUpdateEnd end = ends.front();
+    run::DeviceUpdateEnd end = ends.front();
     ends.pop_front();
     return end;
   }
@@ -39,13 +39,13 @@ class UpdatePass : public run_testing::RunFixture {
       updater.devices.back().updateResult = updateResults[i];
     }
     options.clearDeviceList();
-    ASSERT_TRUE(jexrun::addAllCompatibleDevices(run));
+    ASSERT_TRUE(run::addAllCompatibleDevices(run));
     observer.events.clear();
   }
 
-  jexrun::PassEnd directPass() {
-    jexrun::DirectDeviceUpdate update(run);
-    return jexrun::runUpdatePass(run, update);
+  run::PassEnd directPass() {
+    run::DirectDeviceUpdate update(run);
+    return run::runUpdatePass(run, update);
   }
 };
 
@@ -61,7 +61,7 @@ TEST_F(UpdatePass, TheLastHandledDeviceDecidesTheResult) {
     devices({c.first, c.second});
     updater.updated.clear();
     commandLine({L"-m", L"2"});
-    EXPECT_EQ(directPass(), jexrun::PassEnd::kCompleted);
+    EXPECT_EQ(directPass(), run::PassEnd::kCompleted);
     EXPECT_EQ(run.finalResult(), c.result);
     EXPECT_EQ(updater.updated, (std::vector<std::wstring>{L"PRN1", L"PRN2"}));
     EXPECT_EQ(chosen(), (Chosen{{L"PRN1", c.first == 0 ? 1 : 2}, {L"PRN2", c.secondStatus}}));
@@ -116,7 +116,7 @@ TEST_F(UpdatePass, AStopRequestLeavesTheRestUnattempted) {
   devices({0, 0, 0});
   commandLine({L"-m", L"2"});
   run.stopRequested = [this] { return !updater.updated.empty(); };
-  EXPECT_EQ(directPass(), jexrun::PassEnd::kStopped);
+  EXPECT_EQ(directPass(), run::PassEnd::kStopped);
   EXPECT_EQ(updater.updated, std::vector<std::wstring>{L"PRN1"});
   EXPECT_EQ(run.finalResult(), 14);
   EXPECT_EQ(observer.events.back(), "stopped PRN2 PRN3");
@@ -128,7 +128,7 @@ TEST_F(UpdatePass, AModesOwnUpdateCanAskForTheSameDeviceAgain) {
   commandLine({L"-m", L"1"});
   ScriptedDeviceUpdate update;
   update.ends = {{result::kTryDeviceAgain, 13, false}, {result::kSuccess, 0, false}, {result::kLastDeviceFailed, 9, false}};
-  EXPECT_EQ(jexrun::runUpdatePass(run, update), jexrun::PassEnd::kCompleted);
+  EXPECT_EQ(run::runUpdatePass(run, update), run::PassEnd::kCompleted);
   EXPECT_EQ(update.updated, (std::vector<std::wstring>{L"PRN1", L"PRN1", L"PRN2"}));
   EXPECT_EQ(observer.with("finished"), (std::vector<std::string>{"finished PRN1 15", "finished PRN1 0", "finished PRN2 14"}));
   EXPECT_EQ(run.finalResult(), 14);
@@ -140,17 +140,17 @@ TEST_F(UpdatePass, AClosedWindowOrAnEndedRunStopsThePassAtOnce) {
   commandLine({L"-m", L"1"});
   ScriptedDeviceUpdate update;
   update.ends = {{result::kSuccess, 0, true}};
-  EXPECT_EQ(jexrun::runUpdatePass(run, update), jexrun::PassEnd::kEndedByUser);
+  EXPECT_EQ(run::runUpdatePass(run, update), run::PassEnd::kEndedByUser);
   EXPECT_TRUE(observer.with("finished").empty());
   // The device whose update window was closed keeps no status.
   EXPECT_EQ(chosen(), (Chosen{{L"PRN1", 0}, {L"PRN2", 0}}));
 
   observer.events.clear();
   update.ends = {{result::kSuccess, 0, false}};
-  observer.afterDevice = [](const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd&) {
-    return device.last() ? jexrun::PassControl::kContinue : jexrun::PassControl::kEndRun;
+  observer.afterDevice = [](const run::PassDevice& device, const run::DeviceUpdateEnd&) {
+    return device.last() ? run::PassControl::kContinue : run::PassControl::kEndRun;
   };
-  EXPECT_EQ(jexrun::runUpdatePass(run, update), jexrun::PassEnd::kEndedByUser);
+  EXPECT_EQ(run::runUpdatePass(run, update), run::PassEnd::kEndedByUser);
   EXPECT_EQ(update.updated, (std::vector<std::wstring>{L"PRN1", L"PRN1"}));
   EXPECT_EQ(chosen(), (Chosen{{L"PRN1", 1}, {L"PRN2", 0}}));
 }

@@ -13,7 +13,7 @@
 class IUpdater;
 class JEXOptions;
 
-namespace jexrun {
+namespace run {
 
 class RunObserver;
 
@@ -42,4 +42,4 @@ struct UpdateRun {
   int32_t finalResult() const { return problems > 1 ? result::kSeveralProblems : result; }
 };
 
-}  // namespace jexrun
+}  // namespace run

@@ -3,7 +3,7 @@
 #include "Updater/IUpdater.h"
 #include "Updater/UpdateCause.h"
 
-namespace jexrun {
+namespace run {
 
 namespace {
 
@@ -28,4 +28,4 @@ UpdateCause lastUpdateCause(IUpdater& updater) {
   return {updater.passThroughA(update_cause::kLastUpdateCauseQuery), updater.passThroughB(update_cause::kLastUpdateCauseQuery)};
 }
 
-}  // namespace jexrun
+}  // namespace run

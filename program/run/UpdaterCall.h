@@ -8,7 +8,7 @@
 class IUpdater;
 class JEXOptions;
 
-namespace jexrun {
+namespace run {
 
 // The updater's result for device `index` of the options record's list.
 int32_t updateDevice(IUpdater& updater, JEXOptions& options, int32_t index, const std::function<void(int32_t)>& progress,
@@ -22,4 +22,4 @@ struct UpdateCause {
 // Why the last update on `updater` ended as it did.
 UpdateCause lastUpdateCause(IUpdater& updater);
 
-}  // namespace jexrun
+}  // namespace run

@@ -26,14 +26,14 @@ std::vector<std::string> TestEnvironment::tempEntries() const {
 }
 
 fs::path TestEnvironment::packProgram(const fs::path& packageDir, const fs::path& commonDir, const std::string& name) {
-  pack::ProgramParts parts;
+  packing::ProgramParts parts;
   std::string error;
-  EXPECT_TRUE(pack::readFile(JEX_RUNTIME, parts.runtime, error)) << error;
-  EXPECT_TRUE(pack::readFile(SFX_PROGRAM, parts.sfx, error)) << error;
+  EXPECT_TRUE(packing::readFile(JEX_RUNTIME, parts.runtime, error)) << error;
+  EXPECT_TRUE(packing::readFile(SFX_PROGRAM, parts.sfx, error)) << error;
   parts.packageDir = packageDir.string();
   parts.commonDir = commonDir.string();
   const fs::path out = root() / name;
-  EXPECT_TRUE(pack::packProgram(parts, out.string(), error)) << error;
+  EXPECT_TRUE(packing::packProgram(parts, out.string(), error)) << error;
   return out;
 }
 

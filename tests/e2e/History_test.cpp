@@ -38,10 +38,10 @@ class History : public ::testing::Test {
                            env_.root());
   }
 
-  std::vector<jexhistory::Attempt> attempts() {
+  std::vector<history::Attempt> attempts() {
     std::wstring error;
-    std::vector<jexhistory::Attempt> found;
-    auto history = jexhistory::UpdateHistory::open(historyFile().wstring(), false, error);
+    std::vector<history::Attempt> found;
+    auto history = history::UpdateHistory::open(historyFile().wstring(), false, error);
     if (history == nullptr || !history->list({}, found, error)) ADD_FAILURE() << std::string(error.begin(), error.end());
     return found;
   }
@@ -66,7 +66,7 @@ TEST_F(History, AProfileDirectoryReachedThroughALinkKeepsTheHistory) {
 // refused with one warning, never run, never changed.
 TEST_F(History, APlantedHistoryIsRefusedWithOneWarningAndTheUpdateGoesOn) {
   std::wstring error;
-  ASSERT_NE(jexhistory::UpdateHistory::open(historyFile().wstring(), true, error), nullptr);
+  ASSERT_NE(history::UpdateHistory::open(historyFile().wstring(), true, error), nullptr);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(historyFile().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,

@@ -404,10 +404,10 @@ class Fleet : public EndToEnd {
     return list;
   }
 
-  std::vector<jexhistory::Attempt> history() {
+  std::vector<history::Attempt> history() {
     std::wstring error;
-    std::vector<jexhistory::Attempt> attempts;
-    auto db = jexhistory::UpdateHistory::open((env_.root() / "profile" / "JEXhistory.db").wstring(), false, error);
+    std::vector<history::Attempt> attempts;
+    auto db = history::UpdateHistory::open((env_.root() / "profile" / "JEXhistory.db").wstring(), false, error);
     if (db == nullptr || !db->list({}, attempts, error)) ADD_FAILURE() << std::string(error.begin(), error.end());
     return attempts;
   }

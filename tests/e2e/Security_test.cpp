@@ -302,14 +302,14 @@ using sfx_testing::archiveOf;
 // self-extractor, appended as jex-pack appends them.
 fs::path programWithPackage(const fs::path& out, const std::string& packageArchive) {
   std::string runtime, stub, error;
-  EXPECT_TRUE(pack::readFile(JEX_RUNTIME, runtime, error)) << error;
-  EXPECT_TRUE(pack::readFile(SFX_PROGRAM, stub, error)) << error;
+  EXPECT_TRUE(packing::readFile(JEX_RUNTIME, runtime, error)) << error;
+  EXPECT_TRUE(packing::readFile(SFX_PROGRAM, stub, error)) << error;
   std::string program = runtime;
   std::vector<platform::ResourceEntry> entries;
   for (const auto& [id, name, archive] :
-       {std::tuple{pack::kPackageResourceId, "package.exe", packageArchive},
-        std::tuple{pack::kCommonResourceId, "common.exe", archiveOf({{"readme.txt", "common"}})}}) {
-    const std::string image = pack::makeSelfExtractor(stub, archive);
+       {std::tuple{packing::kPackageResourceId, "package.exe", packageArchive},
+        std::tuple{packing::kCommonResourceId, "common.exe", archiveOf({{"readme.txt", "common"}})}}) {
+    const std::string image = packing::makeSelfExtractor(stub, archive);
     entries.push_back({id, name, 0, program.size(), image.size()});
     program += image;
   }

@@ -18,10 +18,10 @@ class JexHistory : public ::testing::Test {
  protected:
   JexHistory() {
     std::wstring error;
-    auto history = jexhistory::UpdateHistory::open(path().wstring(), true, error);
+    auto history = history::UpdateHistory::open(path().wstring(), true, error);
     for (const auto& [device, started, result] : {std::tuple{L"PRN1", L"2026-05-03T10:00:00.000Z", 0},
                                                    std::tuple{L"PRN2", L"2026-05-04T10:00:00.000Z", 14}}) {
-      jexhistory::Attempt a;
+      history::Attempt a;
       a.device = device;
       a.address = L"10.0.0.5";
       a.oldVersion = L"M612_V061511_00";

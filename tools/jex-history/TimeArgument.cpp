@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace jexhistory {
+namespace history {
 namespace {
 
 // The shape of a whole time stamp: 'd' stands for a digit, every other character for itself.
@@ -42,4 +42,4 @@ bool isTimeArgument(const std::wstring& text) {
   return text.size() < 19 || numberAt(text, 17, 2) <= 59;
 }
 
-}  // namespace jexhistory
+}  // namespace history

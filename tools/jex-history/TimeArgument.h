@@ -5,8 +5,8 @@
 // recorded stamps, which a text of another shape ("2026-5-4", "1 week ago") would not.
 #include <string>
 
-namespace jexhistory {
+namespace history {
 
 bool isTimeArgument(const std::wstring& text);
 
-}  // namespace jexhistory
+}  // namespace history

@@ -46,9 +46,9 @@ int refuseArguments(const std::wstring& text) {
 
 std::wstring orDash(const std::wstring& text) { return text.empty() ? L"-" : text; }
 
-void printJson(nogui::Console& console, const std::vector<jexhistory::Attempt>& attempts) {
+void printJson(nogui::Console& console, const std::vector<history::Attempt>& attempts) {
   const auto optional = [](const std::wstring& text) { return text.empty() ? std::nullopt : std::optional(text); };
-  for (const jexhistory::Attempt& a : attempts) {
+  for (const history::Attempt& a : attempts) {
     nogui::JsonLine line;
     line.number("id", a.id)
         .text("device", a.device)
@@ -67,13 +67,13 @@ void printJson(nogui::Console& console, const std::vector<jexhistory::Attempt>& 
   }
 }
 
-void printTable(nogui::Console& console, const std::vector<jexhistory::Attempt>& attempts) {
+void printTable(nogui::Console& console, const std::vector<history::Attempt>& attempts) {
   if (attempts.empty()) {
     console.writeLine(L"No update attempts recorded.");
     return;
   }
   std::vector<nogui::TableRow> rows;
-  for (const jexhistory::Attempt& a : attempts) {
+  for (const history::Attempt& a : attempts) {
     std::wstring outcome = a.outcome;
     if (!a.cause.empty()) outcome += L": " + a.cause;
     rows.push_back({a.started, a.device, orDash(a.address), orDash(a.oldVersion), orDash(a.newVersion), outcome, a.program});
@@ -86,9 +86,9 @@ void printTable(nogui::Console& console, const std::vector<jexhistory::Attempt>&
 
 int main(int argc, char** argv) {
   const std::vector<std::wstring> args = platform::wideArguments(argc, argv);
-  jexhistory::Filter filter;
+  history::Filter filter;
   bool json = false;
-  std::optional<std::wstring> path = jexhistory::UpdateHistory::defaultPath();
+  std::optional<std::wstring> path = history::UpdateHistory::defaultPath();
   std::set<std::wstring> given;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::wstring& option = args[i];
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     } else if (!given.insert(option).second) {
       return refuseArguments(option + L" is given more than once");
     } else if (option == L"--since") {
-      if (!jexhistory::isTimeArgument(value)) {
+      if (!history::isTimeArgument(value)) {
         return refuseArguments(L"--since takes a UTC time such as 2026-05-04 or 2026-05-04T13:07, not \"" + value + L"\"");
       }
       filter.since = value;
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     return kUnreadable;
   }
   std::wstring error;
-  std::vector<jexhistory::Attempt> attempts;
-  const auto history = jexhistory::UpdateHistory::open(*path, false, error);
+  std::vector<history::Attempt> attempts;
+  const auto history = history::UpdateHistory::open(*path, false, error);
   if (history == nullptr || !history->list(filter, attempts, error)) {
     tellError(L"the history " + *path + L" cannot be read: " + error + L".");
     return kUnreadable;

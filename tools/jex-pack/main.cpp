@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  pack::ProgramParts parts;
+  packing::ProgramParts parts;
   parts.packageDir = packageDir;
   parts.commonDir = commonDir;
   std::string error;
-  if (!pack::readFile(runtime, parts.runtime, error) || !pack::readFile(sfx, parts.sfx, error) ||
-      !pack::packProgram(parts, out, error)) {
+  if (!packing::readFile(runtime, parts.runtime, error) || !packing::readFile(sfx, parts.sfx, error) ||
+      !packing::packProgram(parts, out, error)) {
     std::fprintf(stderr, "jex-pack: %s\n", error.c_str());
     return 1;
   }

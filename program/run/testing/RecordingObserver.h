@@ -13,11 +13,11 @@
 
 namespace run_testing {
 
-class RecordingObserver final : public jexrun::RunObserver {
+class RecordingObserver final : public run::RunObserver {
  public:
   std::vector<std::string> events;
   // Asked after each finished device; continues when not set.
-  std::function<jexrun::PassControl(const jexrun::PassDevice&, const jexrun::DeviceUpdateEnd&)> afterDevice;
+  std::function<run::PassControl(const run::PassDevice&, const run::DeviceUpdateEnd&)> afterDevice;
 
   void searchStarted(bool forEntries) override { add(forEntries ? "search entries" : "search all"); }
   void entryUnfit(const std::wstring& entry, const JEXDevice&, int32_t status) override {
@@ -29,18 +29,18 @@ class RecordingObserver final : public jexrun::RunObserver {
   void statusLineWanted(const std::wstring& device, int32_t code) override {
     add("status " + text(device) + " " + std::to_string(code));
   }
-  void deviceSkipped(const jexrun::PassDevice& device) override { add("skipped " + text(device.shownName)); }
-  void deviceStarting(const jexrun::PassDevice& device) override {
+  void deviceSkipped(const run::PassDevice& device) override { add("skipped " + text(device.shownName)); }
+  void deviceStarting(const run::PassDevice& device) override {
     add("starting " + text(device.shownName) + " " + text(device.oldVersion));
   }
-  void deviceProgress(const jexrun::PassDevice& device, int32_t percent) override {
+  void deviceProgress(const run::PassDevice& device, int32_t percent) override {
     add("progress " + text(device.shownName) + " " + std::to_string(percent));
   }
-  jexrun::PassControl deviceFinished(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override {
+  run::PassControl deviceFinished(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override {
     add("finished " + text(device.shownName) + " " + std::to_string(end.result));
-    return afterDevice ? afterDevice(device, end) : jexrun::PassControl::kContinue;
+    return afterDevice ? afterDevice(device, end) : run::PassControl::kContinue;
   }
-  void deviceConfirmedLate(const jexrun::PassDevice& device, const jexrun::DeviceUpdateEnd& end) override {
+  void deviceConfirmedLate(const run::PassDevice& device, const run::DeviceUpdateEnd& end) override {
     add("confirmed late " + text(device.shownName) + " " + std::to_string(end.result));
   }
   void passStopped(const std::vector<JEXDevice>& notAttempted) override {

@@ -29,7 +29,7 @@ class RunFixture : public ScriptedUpdaterTest {
 
   RecordingObserver observer;
   RecordTrace trace{logGUIMode, [] { return L"test: "; }};
-  jexrun::UpdateRun run{options, updater, observer, trace};
+  run::UpdateRun run{options, updater, observer, trace};
 };
 
 }  // namespace run_testing
