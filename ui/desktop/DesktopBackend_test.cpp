@@ -760,7 +760,8 @@ TEST_F(UnderAWindowManager, StepsShowWhereThePreviousStepStood) {
     windowClass = screen.windowClass(two);
     actions = screen.atomNames(two, "_NET_WM_ALLOWED_ACTIONS");
     xdotool("windowminimize " + std::to_string(two));
-    secondMinimized = waitFor([&] { return second.window() != nullptr && second.window()->minimized(); });
+    // Seen on the X side: the dialog's own state belongs to the GUI thread.
+    secondMinimized = waitFor([&] { return !screen.viewable(two); });
     screen.sendClose(two);
     const unsigned long three = clientTitled(screen, "Third");
     if (three == 0) return;
